@@ -1,0 +1,63 @@
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+namespace fb::platform {
+namespace {
+
+TEST(Codepage, CyrillicLettersMapBetweenAnsiAndOem) {
+    struct Case {
+        std::uint8_t ansi, oem;
+    } cases[] = {
+        {0xC0, 0x80},  // А
+        {0xDF, 0x9F},  // Я
+        {0xE0, 0xA0},  // а
+        {0xEF, 0xAF},  // п
+        {0xF0, 0xE0},  // р
+        {0xFF, 0xEF},  // я
+        {0xA8, 0xF0},  // Ё
+        {0xB8, 0xF1},  // ё
+        {0xB9, 0xFC},  // №
+        {'A', 'A'},    {' ', ' '}, {0x00, 0x00},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(ansi_to_oem(c.ansi), c.oem) << int(c.ansi);
+        EXPECT_EQ(oem_to_ansi(c.oem), c.ansi) << int(c.oem);
+    }
+}
+
+TEST(Codepage, AnsiOemConversionIsLosslessForEveryByte) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    std::string oem = ansi_to_oem(all);
+    std::string seen(256, 0);
+    for (char c : oem) seen[static_cast<std::uint8_t>(c)]++;
+    for (int b = 0; b < 256; ++b) EXPECT_EQ(seen[b], 1) << "OEM byte " << b << " used twice or never";
+    EXPECT_EQ(oem_to_ansi(oem), all);
+}
+
+TEST(Codepage, Utf8RoundTripAndBadInput) {
+    const std::string ansi = "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xB8 \xB9 1";  // Привет, Ёё № 1
+    const std::string utf8 = "Привет, Ёё № 1";
+    EXPECT_EQ(ansi_to_utf8(ansi), utf8);
+    EXPECT_EQ(utf8_to_ansi(utf8), ansi);
+
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"", ""},
+        {"\xE4\xB8\xAD", "?"},     // a CJK character Windows-1251 lacks
+        {"\xD0", "?"},             // truncated two-byte sequence
+        {"\xFF" "a", "?a"},        // invalid lead byte
+        {"\xD0" "a", "?a"},        // continuation byte missing
+        {"\xE2\x84\x96", "\xB9"},  // U+2116 NUMERO SIGN
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8_to_ansi(c.in), c.out) << c.in;
+
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(utf8_to_ansi(ansi_to_utf8(all)), all);
+}
+
+}  // namespace
+}  // namespace fb::platform
