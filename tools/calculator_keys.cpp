@@ -1,0 +1,60 @@
+#include "tools/calculator_keys.h"
+
+#include <algorithm>
+
+namespace fb::tools {
+
+const KeyAliases& calculator_key_aliases() {
+    static const KeyAliases aliases = [] {
+        KeyAliases a;
+        for (char d = '0'; d <= '9'; ++d)
+            a.push_back({std::string(1, d), "Num" + std::string(1, d)});
+        a.push_back({".", "NumDecimal"});
+        a.push_back({"-", "NumMinus"});
+        a.push_back({"Shift+-", "NumMinus"});
+        a.push_back({"Shift+=", "NumPlus"});
+        a.push_back({"Shift+8", "NumMultiply"});
+        a.push_back({"/", "NumDivide"});
+        a.push_back({"Enter", "="});
+        a.push_back({"Shift+9", "Shift+0"});
+        return a;
+    }();
+    return aliases;
+}
+
+KeyAliases with_calculator_aliases(const KeyAliases& in_force) {
+    const KeyAliases& own = calculator_key_aliases();
+    KeyAliases result;
+    for (const KeyAlias& a : in_force) {
+        const bool replaced =
+            std::any_of(own.begin(), own.end(), [&](const KeyAlias& o) { return o.key == a.key; });
+        if (!replaced) result.push_back(a);
+    }
+    result.insert(result.end(), own.begin(), own.end());
+    return result;
+}
+
+std::string_view resolve_key(const KeyAliases& aliases, std::string_view key) {
+    for (const KeyAlias& a : aliases)
+        if (a.key == key) return a.stands_for;
+    return key;
+}
+
+std::optional<CalculatorButton> calculator_button_for_key(std::string_view key) {
+    using B = CalculatorButton;
+    if (key.size() == 4 && key.substr(0, 3) == "Num" && key[3] >= '0' && key[3] <= '9')
+        return key[3] == '0' ? B::Digit0 : static_cast<B>(key[3] - '0');
+    struct Entry {
+        std::string_view key;
+        B button;
+    };
+    static constexpr Entry kKeys[] = {
+        {"NumDecimal", B::Point},  {"NumPlus", B::Plus},     {"NumMinus", B::Minus},
+        {"NumMultiply", B::Times}, {"NumDivide", B::Divide}, {"=", B::Equal},
+    };
+    for (const Entry& e : kKeys)
+        if (e.key == key) return e.button;
+    return std::nullopt;
+}
+
+}  // namespace fb::tools

@@ -1,0 +1,18 @@
+// Colours as the windows of the tools give them: 0x00BBGGRR values, with one
+// value that leaves a control its own (default) colour.
+#pragma once
+
+#include <cstdint>
+
+namespace fb::tools {
+
+using Colour = std::uint32_t;
+
+inline constexpr Colour kDefaultColour = 0xFFFFFFFFu;
+inline constexpr Colour kBlack = 0;
+inline constexpr Colour kRed = 255;
+inline constexpr Colour kGreen = 65280;   // 0x00FF00
+inline constexpr Colour kYellow = 65535;  // 0x00FFFF
+inline constexpr Colour kDarkRed = 128;
+
+}  // namespace fb::tools
