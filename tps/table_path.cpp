@@ -35,9 +35,9 @@ TablePath split_table_path(std::string_view full,
         if (!left.empty() && is_directory(left)) continue;
         std::string table = upper_table_name(full.substr(at + 1));
         if (table.empty()) table = kUnnamedTable;
-        return {with_default_extension(full.substr(0, at - 1)), std::move(table)};
+        return {with_default_extension(full.substr(0, at - 1)), std::move(table), true};
     }
-    return {with_default_extension(full), std::string(kUnnamedTable)};
+    return {with_default_extension(full), std::string(kUnnamedTable), false};
 }
 
 }  // namespace fb::tps

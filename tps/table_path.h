@@ -18,8 +18,9 @@ inline constexpr std::string_view kUnnamedTable = "UNNAMED";
 inline constexpr std::string_view kDefaultExtension = ".TPS";
 
 struct TablePath {
-    std::string file;   // physical file, default extension applied
-    std::string table;  // upper case
+    std::string file;    // physical file, default extension applied
+    std::string table;   // upper case
+    bool split = false;  // the name had a table part
 };
 
 // is_directory tells whether a path names an existing folder.

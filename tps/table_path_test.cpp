@@ -32,6 +32,9 @@ TEST(TablePath, SplitsAtTheFirstMarkWhoseLeftPartIsNotAFolder) {
         const TablePath p = split_table_path(c.full, is_dir);
         EXPECT_EQ(p.file, c.file) << c.full;
         EXPECT_EQ(p.table, c.table) << c.full;
+        EXPECT_EQ(p.split, std::string_view(c.full).find('!') != std::string_view::npos &&
+                               std::string_view(c.file).find('!') == std::string_view::npos)
+            << c.full;
     }
 }
 
