@@ -1,8 +1,8 @@
 #include "tools/calculator.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "dictionary/real_math.h"
 #include "tools/expression.h"
 #include "tools/number_text.h"
 
@@ -79,26 +79,22 @@ namespace {
 
 using namespace calc_rules;
 
-// Half away from zero, on the value as the calculator shows it (fifteen
-// significant digits), so that 2.675 becomes 2.68 although the double
-// nearest to 2.675 lies just below it.
+// Half away from zero, on the value taken to fifteen significant digits, so
+// that 2.675 becomes 2.68 although the double nearest to 2.675 lies just
+// below it. Beyond 1e15 there are no cents left to round.
 double round_to_cents(double value) {
-    if (!(std::fabs(value) < 1e15)) return value;  // no cents left to round
-    const std::string scaled = number_text(value * 100);
-    double shown = value * 100;
-    std::from_chars(scaled.data(), scaled.data() + scaled.size(), shown);
-    const double cents = std::round(shown);
-    return cents == 0 ? 0.0 : cents / 100;
+    if (!(std::fabs(value) < 1e15)) return value;
+    const double rounded = dict::round_decimals(value, 2);
+    return rounded == 0 ? 0.0 : rounded;
 }
 
 }  // namespace
 
-Calculator::Calculator(double starting_value, KeyAliases aliases_in_force)
+Calculator::Calculator(double starting_value, std::vector<dict::KeyAlias> aliases_in_force)
     : display_(std::isfinite(starting_value) ? number_text(starting_value) : "0"),
       starting_value_(starting_value),
       result_(starting_value),
-      aliases_in_force_(std::move(aliases_in_force)),
-      aliases_open_(with_calculator_aliases(aliases_in_force_)) {}
+      aliases_in_force_(std::move(aliases_in_force)) {}
 
 dict::MessageBoxRequest Calculator::overflow_message() {
     dict::MessageBoxRequest r;
@@ -113,7 +109,7 @@ dict::MessageBoxRequest Calculator::overflow_message() {
 }
 
 PressOutcome Calculator::press_key(std::string_view key) {
-    const auto button = calculator_button_for_key(resolve_key(aliases_open_, key));
+    const auto button = calculator_button_for_key(resolve_calculator_key(key));
     return button ? press(*button) : PressOutcome::Ignored;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/locale_settings.h"
 #include "dictionary/message_box.h"
 #include "tools/calculator_controls.h"
 #include "tools/calculator_keys.h"
@@ -34,7 +35,7 @@ class Calculator {
 
     // Opens on `starting_value`; `aliases_in_force` is the keyboard alias set
     // the caller had, given back on close.
-    explicit Calculator(double starting_value, KeyAliases aliases_in_force = {});
+    explicit Calculator(double starting_value, std::vector<dict::KeyAlias> aliases_in_force = {});
 
     PressOutcome press(CalculatorButton button);
     // A key typed while the calculator is open (aliases applied): presses the
@@ -58,9 +59,8 @@ class Calculator {
     // starting value otherwise.
     double result() const { return result_; }
 
-    const KeyAliases& aliases_while_open() const { return aliases_open_; }
     // The set to put back when the window closes, however it closes.
-    const KeyAliases& aliases_after_close() const { return aliases_in_force_; }
+    const std::vector<dict::KeyAlias>& aliases_after_close() const { return aliases_in_force_; }
 
     static dict::MessageBoxRequest overflow_message();
 
@@ -99,8 +99,7 @@ class Calculator {
     double starting_value_;
     double result_;
     bool closed_ = false;
-    KeyAliases aliases_in_force_;
-    KeyAliases aliases_open_;
+    std::vector<dict::KeyAlias> aliases_in_force_;
 };
 
 // The rules the buttons are built from, on expression text.

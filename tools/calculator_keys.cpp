@@ -1,12 +1,10 @@
 #include "tools/calculator_keys.h"
 
-#include <algorithm>
-
 namespace fb::tools {
 
-const KeyAliases& calculator_key_aliases() {
-    static const KeyAliases aliases = [] {
-        KeyAliases a;
+const std::vector<CalculatorKeyAlias>& calculator_key_aliases() {
+    static const std::vector<CalculatorKeyAlias> aliases = [] {
+        std::vector<CalculatorKeyAlias> a;
         for (char d = '0'; d <= '9'; ++d)
             a.push_back({std::string(1, d), "Num" + std::string(1, d)});
         a.push_back({".", "NumDecimal"});
@@ -22,20 +20,8 @@ const KeyAliases& calculator_key_aliases() {
     return aliases;
 }
 
-KeyAliases with_calculator_aliases(const KeyAliases& in_force) {
-    const KeyAliases& own = calculator_key_aliases();
-    KeyAliases result;
-    for (const KeyAlias& a : in_force) {
-        const bool replaced =
-            std::any_of(own.begin(), own.end(), [&](const KeyAlias& o) { return o.key == a.key; });
-        if (!replaced) result.push_back(a);
-    }
-    result.insert(result.end(), own.begin(), own.end());
-    return result;
-}
-
-std::string_view resolve_key(const KeyAliases& aliases, std::string_view key) {
-    for (const KeyAlias& a : aliases)
+std::string_view resolve_calculator_key(std::string_view key) {
+    for (const CalculatorKeyAlias& a : calculator_key_aliases())
         if (a.key == key) return a.stands_for;
     return key;
 }

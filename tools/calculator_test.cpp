@@ -303,18 +303,13 @@ TEST(Calculator, OperatorStateFollowsOperatorsAndIsClearedByEqual) {
 }
 
 TEST(Calculator, KeysStandForButtonsAndTheAliasesInForceComeBack) {
-    const KeyAliases in_force = {
-        {"Ctrl+Insert", "Ctrl+C"},
-        {"Shift+Insert", "Ctrl+V"},
-        {"Shift+Delete", "Ctrl+X"},
-        {"5", "F5"},  // replaced by the calculator's own while it is open
-    };
-    Calculator calc(0, in_force);
-    const KeyAliases& open = calc.aliases_while_open();
-    EXPECT_EQ(resolve_key(open, "Ctrl+Insert"), "Ctrl+C");
-    EXPECT_EQ(resolve_key(open, "5"), "Num5");
-    EXPECT_EQ(resolve_key(open, "Shift+9"), "Shift+0");
+    EXPECT_EQ(resolve_calculator_key("5"), "Num5");
+    EXPECT_EQ(resolve_calculator_key("Shift+9"), "Shift+0");
+    EXPECT_EQ(resolve_calculator_key("Ctrl+H"), "Ctrl+H");
 
+    const std::vector<dict::KeyAlias> in_force = dict::locale_settings().key_aliases;
+    ASSERT_FALSE(in_force.empty());
+    Calculator calc(0, in_force);
     for (const char* key : {"2", "Shift+=", "Num3", "Shift+8", "4", "Enter"})
         EXPECT_EQ(calc.press_key(key), PressOutcome::Done) << key;
     EXPECT_EQ(calc.display(), "20");
@@ -326,7 +321,14 @@ TEST(Calculator, KeysStandForButtonsAndTheAliasesInForceComeBack) {
     EXPECT_EQ(calc.press_key("F5"), PressOutcome::Ignored);
 
     calc.press(B::Cancel);
-    EXPECT_EQ(calc.aliases_after_close(), in_force);
+    const auto& back = calc.aliases_after_close();
+    ASSERT_EQ(back.size(), in_force.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].pressed, in_force[i].pressed);
+        EXPECT_EQ(back[i].acts_as, in_force[i].acts_as);
+    }
+    // With nothing in force, nothing comes back.
+    EXPECT_TRUE(Calculator(0).aliases_after_close().empty());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/codepage.h"
+#include "dictionary/locale_settings.h"
 #include "tools/number_text.h"
 
 namespace fb::tools {
@@ -215,13 +215,11 @@ ExpressionResult evaluate_expression(std::string_view text) {
 
 const std::string& expression_error_text(ExpressionError error) {
     static const std::string kNone;
-    static const std::string kMalformed = platform::utf8_to_ansi("Ошибка в выражении");
-    static const std::string kUnknown = platform::utf8_to_ansi("Переменная не найдена");
     switch (error) {
         case ExpressionError::Malformed:
-            return kMalformed;
+            return dict::locale_settings().eval_error_syntax;
         case ExpressionError::UnknownName:
-            return kUnknown;
+            return dict::locale_settings().eval_error_unknown_name;
         case ExpressionError::None:
             break;
     }
