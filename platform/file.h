@@ -50,8 +50,10 @@ public:
     virtual IoStatus flush() = 0;
 
     // Exclusive lock of [offset, offset + length). Never waits: code 5 when
-    // another open file (of this or any process) holds an overlapping lock.
+    // another open file (of this or any process) holds an overlapping lock,
+    // and also when this open file already holds one (locks do not nest).
     virtual IoStatus try_lock(std::uint64_t offset, std::uint64_t length) = 0;
+    // Releases exactly a range locked before (kIoError when there is none).
     virtual IoStatus unlock(std::uint64_t offset, std::uint64_t length) = 0;
 };
 
@@ -66,6 +68,8 @@ public:
                           std::unique_ptr<File>& out) = 0;
     virtual bool exists(const std::string& path) = 0;
     virtual bool is_directory(const std::string& path) = 0;
+    // Remove and rename refuse a file that is open (code 5); rename never
+    // replaces an existing file (code 5); copy replaces its target.
     virtual IoStatus remove(const std::string& path) = 0;
     virtual IoStatus rename(const std::string& from, const std::string& to) = 0;
     virtual IoStatus copy(const std::string& from, const std::string& to) = 0;
