@@ -88,6 +88,16 @@ double round_to_cents(double value) {
     return rounded == 0 ? 0.0 : rounded;
 }
 
+// Index of the ")" that closes the "(" at `open`, or npos.
+std::size_t matching_parenthesis(std::string_view text, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        if (text[i] == '(') ++depth;
+        if (text[i] == ')' && --depth == 0) return i;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 Calculator::Calculator(double starting_value, std::vector<dict::KeyAlias> aliases_in_force)
@@ -243,9 +253,16 @@ PressOutcome Calculator::square_root() {
 }
 
 PressOutcome Calculator::toggle_sign() {
-    if (begins_with(display_, '-')) return set_display(display_.substr(1));
-    return set_display("-" +
-                       evaluate_to_text(order_wrap(display_, current_symbol_, last_operator_)));
+    if (begins_with(display_, '-') && !contains_operator(display_.substr(1)))
+        return set_display(display_.substr(1));
+    const ExpressionResult r =
+        evaluate_expression(order_wrap(display_, current_symbol_, last_operator_));
+    // An expression that cannot be computed keeps its text; it is not
+    // replaced by a lone "-".
+    if (!r.ok()) return PressOutcome::Ignored;
+    // "-5+3" becomes 2: taking off the leading minus would make it 8.
+    if (begins_with(display_, '-')) return set_display(number_text(-r.value));
+    return set_display("-" + number_text(r.value));
 }
 
 std::string Calculator::display_value() const {
@@ -299,10 +316,15 @@ PressOutcome Calculator::undo() {
 
 PressOutcome Calculator::backspace() {
     if (display_.empty()) return PressOutcome::Ignored;
-    if (ends_with(display_, ')'))
+    if (ends_with(display_, ')') && begins_with(display_, '(') &&
+        matching_parenthesis(display_, 0) == display_.size() - 1) {
+        // Undoes an enclosing pair at once.
         display_ = strip_parentheses(display_);
-    else
+    } else {
+        // "(2)+(3)" loses only its last ")": taking its first "(" as well
+        // would leave "2)+(3".
         display_.pop_back();
+    }
     return PressOutcome::Done;
 }
 

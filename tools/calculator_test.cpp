@@ -120,6 +120,16 @@ TEST(Calculator, KeySequencesGiveTheDisplayAndMemory) {
         {0, "12 BS", "1"},
         {0, "5 BS BS", ""},
         {0, "2 + 3 () BS", "2+3"},
+        {0, "16 Sq BS", "SQRT(16"},
+        {0, "C ( 2 ) + ( 3 ) BS", "(2)+(3"},
+        {0, "C ( 2 + 3 ) BS", "2+3"},
+        {0, "C 0 - 5 + 3 +-", "--2"},
+        {0, "C - 5 + 3 +-", "2"},
+        {0, "C 0 - 5 + 3 = +-", "2"},
+        {0, "C 0 - 5 = +- +-", "-5"},
+        {0, "2 + +-", "2+"},
+        {0, "C - +-", ""},
+        {0, "C 4 - 8 = + 1 +-", "3"},
         // Round to 0.01, half away from zero; an expression is computed first.
         {0, "2.675 R2", "2.68"},
         {0, "1 / 3 = R2", "0.33"},
@@ -232,9 +242,9 @@ TEST(Calculator, PressesThatDoNothingAreReportedAndLeaveColoursAlone) {
         const char* setup;
         B button;
     } cases[] = {
-        {"5 .", B::Point},   {"5", B::Percent},    {"C", B::MemoryStore}, {"5", B::MemoryRecall},
-        {"C", B::Backspace}, {"2 +", B::Plus},     {"C", B::MemoryPlus},  {"C", B::MemoryMinus},
-        {"C", B::Undo},      {"2 + *", B::Round2},
+        {"5 .", B::Point},   {"5", B::Percent},    {"C", B::MemoryStore},  {"5", B::MemoryRecall},
+        {"C", B::Backspace}, {"2 +", B::Plus},     {"C", B::MemoryPlus},   {"C", B::MemoryMinus},
+        {"C", B::Undo},      {"2 + *", B::Round2}, {"2 +", B::ToggleSign},
     };
     for (const auto& c : cases) {
         Calculator calc(0);

@@ -15,4 +15,12 @@ inline constexpr Colour kGreen = 65280;   // 0x00FF00
 inline constexpr Colour kYellow = 65535;  // 0x00FFFF
 inline constexpr Colour kDarkRed = 128;
 
+// The same colour as 0xRRGGBB, as the window model takes colours; -1 for the
+// control's own colour.
+constexpr std::int32_t rgb_of(Colour c) {
+    if (c == kDefaultColour) return -1;
+    const std::uint32_t r = c & 0xFFu, g = (c >> 8) & 0xFFu, b = (c >> 16) & 0xFFu;
+    return static_cast<std::int32_t>((r << 16) | (g << 8) | b);
+}
+
 }  // namespace fb::tools
