@@ -1,0 +1,104 @@
+#include "tps/page.h"
+
+namespace fb::tps {
+
+std::size_t Page::lower_bound(Bytes key) const {
+    std::size_t lo = 0, hi = refs_.size();
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        if (compare_keys(this->key(mid), key) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+std::size_t Page::upper_bound(Bytes key) const {
+    std::size_t lo = 0, hi = refs_.size();
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        if (compare_keys(this->key(mid), key) <= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void Page::insert(std::size_t pos, Bytes record, std::uint16_t key_length, PageNo child) {
+    if (!record.empty() && record.data() >= bytes_.data() &&
+        record.data() < bytes_.data() + bytes_.size()) {
+        std::vector<std::uint8_t> copy(record.begin(), record.end());
+        insert(pos, Bytes(copy), key_length, child);
+        return;
+    }
+    if (garbage_ > 4096 && garbage_ * 2 > bytes_.size()) compact_bytes();
+    RecordRef r;
+    r.offset = static_cast<std::uint32_t>(bytes_.size());
+    r.length = static_cast<std::uint16_t>(record.size());
+    r.key_length = key_length;
+    bytes_.insert(bytes_.end(), record.begin(), record.end());
+    refs_.insert(refs_.begin() + static_cast<std::ptrdiff_t>(pos), r);
+    if (!is_leaf()) children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(pos), child);
+    image_valid = false;
+}
+
+void Page::erase(std::size_t pos) {
+    garbage_ += refs_[pos].length;
+    refs_.erase(refs_.begin() + static_cast<std::ptrdiff_t>(pos));
+    if (!children_.empty()) children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(pos));
+    if (refs_.empty()) {
+        bytes_.clear();
+        garbage_ = 0;
+    }
+    image_valid = false;
+}
+
+void Page::move_tail(std::size_t from, Page& other) {
+    for (std::size_t i = from; i < refs_.size(); ++i) {
+        other.insert(other.count(), record(i), refs_[i].key_length, is_leaf() ? 0 : children_[i]);
+        garbage_ += refs_[i].length;
+    }
+    refs_.resize(from);
+    if (!is_leaf()) children_.resize(from);
+    compact_bytes();
+    image_valid = false;
+}
+
+void Page::clear_records() {
+    bytes_.clear();
+    refs_.clear();
+    children_.clear();
+    garbage_ = 0;
+    image_valid = false;
+}
+
+void Page::reserve(std::size_t records, std::size_t bytes) {
+    refs_.reserve(records);
+    bytes_.reserve(bytes);
+    if (!is_leaf()) children_.reserve(records);
+}
+
+std::int64_t Page::computed_estimate() const {
+    std::int64_t e = static_cast<std::int64_t>(kPageHeaderBytes);
+    const std::int64_t extra = overhead();
+    for (const RecordRef& r : refs_)
+        e += r.length + extra;
+    return e;
+}
+
+void Page::compact_bytes() {
+    std::vector<std::uint8_t> packed;
+    packed.reserve(bytes_.size() - garbage_);
+    for (RecordRef& r : refs_) {
+        std::uint32_t at = static_cast<std::uint32_t>(packed.size());
+        packed.insert(packed.end(), bytes_.begin() + r.offset,
+                      bytes_.begin() + r.offset + r.length);
+        r.offset = at;
+    }
+    bytes_.swap(packed);
+    garbage_ = 0;
+}
+
+}  // namespace fb::tps

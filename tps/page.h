@@ -1,0 +1,122 @@
+// A page of the record tree as the pager holds it in memory.
+//
+// Page number n names the page whose home slot starts at file offset
+// 512 + 256 * n; its length (1 to 59 units of 256 bytes) follows from the size
+// zone n lies in. Pages created or moved since the last commit carry negative
+// temporary numbers until the commit gives them a slot.
+//
+// A page holds its records in ascending key order. Leaf pages (level 0) hold
+// the records themselves; an index page at level h holds one separator per
+// child (a copy of a key part, so its length equals its key length) and the
+// child's page number at the same position. The record bytes live in one
+// contiguous buffer; the ordered array of references points into it, so
+// inserting or removing a record moves only the small references.
+//
+// The size estimate is 13 plus, per record, its length + 5 on a leaf or
+// length + 9 on an index page; it is never below the page's unpacked image.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace fb::tps {
+
+using PageNo = std::int64_t;
+using Bytes = std::span<const std::uint8_t>;
+
+inline constexpr std::size_t kUnit = 256;                        // bytes in one page unit
+inline constexpr std::size_t kHeaderBytes = 512;                 // the file header before page 0
+inline constexpr std::size_t kPageHeaderBytes = 13;              // page image header
+inline constexpr int kMaxUnits = 59;                             // largest page: 59 units
+inline constexpr std::size_t kMaxPageBytes = kMaxUnits * kUnit;  // 0x3B00
+inline constexpr std::size_t kMaxRecordLength = 15093;
+inline constexpr std::int64_t kSplitAbove = 15094;     // estimate that always splits
+inline constexpr std::int64_t kSplitManyAbove = 4096;  // estimate that splits a busy page
+inline constexpr std::size_t kSplitManyRecords = 20;   // ... holding more than this many
+inline constexpr std::int64_t kLeafOverhead = 5;
+inline constexpr std::int64_t kIndexOverhead = 9;
+
+inline std::uint64_t page_offset(PageNo n) {
+    return kHeaderBytes + kUnit * static_cast<std::uint64_t>(n);
+}
+
+// Key order: unsigned bytes over the common length, then the shorter first.
+inline int compare_keys(Bytes a, Bytes b) {
+    std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    if (n > 0) {
+        int c = std::memcmp(a.data(), b.data(), n);
+        if (c != 0) return c;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+struct RecordRef {
+    std::uint32_t offset = 0;  // into Page::bytes
+    std::uint16_t length = 0;
+    std::uint16_t key_length = 0;
+};
+
+class Page {
+  public:
+    PageNo number = 0;
+    std::uint8_t level = 0;
+    std::int64_t estimate = static_cast<std::int64_t>(kPageHeaderBytes);
+    bool dirty = false;
+
+    // Cache bookkeeping (page_cache.h).
+    std::uint64_t last_use = 0;
+    std::uint64_t loaded_at = 0;
+    Page* chain_next = nullptr;
+    Page* lru_prev = nullptr;
+    Page* lru_next = nullptr;
+    bool in_lru = false;
+
+    // The last encoded image (header, room for child numbers, record stream),
+    // valid until the records or the level change; address and child numbers
+    // are filled in when it is written.
+    std::vector<std::uint8_t> image;
+    bool image_valid = false;
+
+    bool is_leaf() const { return level == 0; }
+    std::size_t count() const { return refs_.size(); }
+    Bytes record(std::size_t i) const {
+        const RecordRef& r = refs_[i];
+        return Bytes(bytes_.data() + r.offset, r.length);
+    }
+    Bytes key(std::size_t i) const {
+        const RecordRef& r = refs_[i];
+        return Bytes(bytes_.data() + r.offset, r.key_length);
+    }
+    std::uint16_t key_length(std::size_t i) const { return refs_[i].key_length; }
+    PageNo child(std::size_t i) const { return children_[i]; }
+    void set_child(std::size_t i, PageNo n) { children_[i] = n; }
+    std::int64_t overhead() const { return is_leaf() ? kLeafOverhead : kIndexOverhead; }
+
+    // First position whose key is >= key / > key.
+    std::size_t lower_bound(Bytes key) const;
+    std::size_t upper_bound(Bytes key) const;
+
+    void insert(std::size_t pos, Bytes record, std::uint16_t key_length, PageNo child = 0);
+    void erase(std::size_t pos);
+    // Moves records [from, count()) to the end of other (same level).
+    void move_tail(std::size_t from, Page& other);
+    void clear_records();
+    void reserve(std::size_t records, std::size_t bytes);
+
+    std::int64_t computed_estimate() const;
+    void recompute_estimate() { estimate = computed_estimate(); }
+    void changed() { image_valid = false; }
+
+  private:
+    void compact_bytes();
+
+    std::vector<std::uint8_t> bytes_;
+    std::vector<RecordRef> refs_;
+    std::vector<PageNo> children_;  // index pages: parallel to refs_
+    std::size_t garbage_ = 0;       // bytes of removed records still in bytes_
+};
+
+}  // namespace fb::tps

@@ -1,0 +1,80 @@
+// The page cache of one physical file: 100 chains keyed by page number
+// modulo 100, and an access clock that counts every page use.
+//
+// Invariants: a dirty page is never dropped (it stays until a commit writes
+// it); clean pages are kept in least-recently-used order. Before each page
+// fetch, while 20 or more clean pages are cached, the least recently used one
+// is dropped when 100 or more clean pages are cached, or when the time since
+// its last use is at least four times its age (time since it was loaded)
+// divided by the number of cached clean pages; otherwise trimming stops.
+// Pages used since the start of the current operation are never dropped, so
+// an operation may hold plain pointers to the pages it touched.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "tps/page.h"
+
+namespace fb::tps {
+
+class PageCache {
+  public:
+    static constexpr int kChains = 100;
+    static constexpr std::size_t kKeepClean = 20;
+    static constexpr std::size_t kMaxClean = 100;
+
+    PageCache() = default;
+    ~PageCache() { clear(); }
+    PageCache(const PageCache&) = delete;
+    PageCache& operator=(const PageCache&) = delete;
+
+    // Starts an operation: pages used from now on are kept until the next.
+    void begin_operation() { operation_start_ = clock_ + 1; }
+    // Drops clean pages by the rule above.
+    void trim();
+
+    // The cached page n (counted as a use), or null.
+    Page* find(PageNo n);
+    // Adds a page (not yet cached under its number) and counts a use.
+    Page* add(std::unique_ptr<Page> page);
+    // Takes page n out of the cache.
+    std::unique_ptr<Page> remove(PageNo n);
+    // Files the cached page under a new number (page->number becomes to).
+    void renumber(Page* page, PageNo to);
+    void mark_dirty(Page* page);
+    void mark_clean(Page* page);
+    void clear();
+
+    std::size_t size() const { return size_; }
+    std::size_t clean_count() const { return clean_; }
+    std::size_t dirty_count() const { return size_ - clean_; }
+
+    // Calls f(Page*) for every cached page (f must not add or remove pages).
+    template <typename F>
+    void for_each(F&& f) {
+        for (Page* head : chains_) {
+            for (Page* p = head; p != nullptr; p = p->chain_next)
+                f(p);
+        }
+    }
+
+  private:
+    static int chain_of(PageNo n) { return static_cast<int>(((n % kChains) + kChains) % kChains); }
+    void unlink_chain(Page* page);
+    void link_chain(Page* page);
+    void lru_push_back(Page* page);
+    void lru_unlink(Page* page);
+    void touch(Page* page);
+
+    std::array<Page*, kChains> chains_{};
+    Page* lru_head_ = nullptr;  // least recently used clean page
+    Page* lru_tail_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t clean_ = 0;
+    std::uint64_t clock_ = 0;
+    std::uint64_t operation_start_ = 0;
+};
+
+}  // namespace fb::tps

@@ -1,0 +1,174 @@
+#include "tps/page_codec.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tps/rle.h"
+
+namespace fb::tps {
+
+namespace {
+
+constexpr std::uint8_t kFill = 0xB0;
+constexpr std::uint8_t kHasLength = 0x80;
+constexpr std::uint8_t kHasKeyLength = 0x40;
+constexpr std::size_t kMaxShared = 63;
+
+std::size_t round_unit(std::size_t n) {
+    return (n + kUnit - 1) / kUnit * kUnit;
+}
+
+void put16(std::uint8_t* p, std::size_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+std::uint32_t get16(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8;
+}
+std::uint32_t get32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+void pack_records(const Page& page, std::vector<std::uint8_t>& out) {
+    Bytes prev;
+    for (std::size_t i = 0; i < page.count(); ++i) {
+        Bytes rec = page.record(i);
+        const std::size_t len = rec.size();
+        const std::size_t key_len = page.key_length(i);
+        std::uint8_t flag = 0;
+        std::size_t shared = 0;
+        if (i == 0) {
+            flag = kHasLength | kHasKeyLength;
+        } else {
+            if (len != prev.size()) flag |= kHasLength;
+            if (key_len != page.key_length(i - 1)) flag |= kHasKeyLength;
+            const std::size_t limit = std::min({kMaxShared, len, prev.size()});
+            while (shared < limit && rec[shared] == prev[shared])
+                ++shared;
+        }
+        out.push_back(static_cast<std::uint8_t>(flag | shared));
+        if (flag & kHasLength) {
+            out.push_back(static_cast<std::uint8_t>(len));
+            out.push_back(static_cast<std::uint8_t>(len >> 8));
+        }
+        if (flag & kHasKeyLength) {
+            out.push_back(static_cast<std::uint8_t>(key_len));
+            out.push_back(static_cast<std::uint8_t>(key_len >> 8));
+        }
+        out.insert(out.end(), rec.begin() + static_cast<std::ptrdiff_t>(shared), rec.end());
+        prev = rec;
+    }
+}
+
+}  // namespace
+
+Status encode_page(const Page& page, std::vector<std::uint8_t>& image) {
+    thread_local std::vector<std::uint8_t> stream;
+    thread_local std::vector<std::uint8_t> packed;
+    stream.clear();
+    pack_records(page, stream);
+    const std::size_t head = kPageHeaderBytes + (page.is_leaf() ? 0 : 4 * page.count());
+    const std::size_t unpacked = head + stream.size();
+    if (static_cast<std::int64_t>(unpacked) > page.estimate) return Status::check(1659);
+
+    bool compressed = false;
+    if (rle::compress(stream, packed) && round_unit(head + packed.size()) < round_unit(unpacked)) {
+        compressed = true;
+    }
+    const std::size_t stored = compressed ? head + packed.size() : unpacked;
+    const std::size_t length = round_unit(stored);
+    if (length > kMaxPageBytes || unpacked > 0xFFFF) return Status::check(1678);
+
+    image.assign(length, kFill);
+    std::uint8_t* p = image.data();
+    std::memset(p, 0, head);
+    put16(p + 4, stored);
+    put16(p + 6, unpacked);
+    put16(p + 8, static_cast<std::size_t>(std::clamp<std::int64_t>(page.estimate, 0, 0xFFFF)));
+    put16(p + 10, page.count());
+    p[12] = page.level;
+    const std::vector<std::uint8_t>& body = compressed ? packed : stream;
+    if (!body.empty()) std::memcpy(p + head, body.data(), body.size());
+    return Status::success();
+}
+
+void finish_image(const Page& page, std::span<std::uint8_t> image) {
+    const std::uint64_t address = page_offset(page.number);
+    for (int i = 0; i < 4; ++i)
+        image[i] = static_cast<std::uint8_t>(address >> (8 * i));
+    if (page.is_leaf()) return;
+    std::uint8_t* p = image.data() + kPageHeaderBytes;
+    for (std::size_t i = 0; i < page.count(); ++i, p += 4) {
+        const std::uint32_t child = static_cast<std::uint32_t>(page.child(i));
+        for (int b = 0; b < 4; ++b)
+            p[b] = static_cast<std::uint8_t>(child >> (8 * b));
+    }
+}
+
+Status decode_page(Bytes image, PageNo number, Page& out) {
+    const std::uint8_t* p = image.data();
+    if (image.size() < kUnit) return Status::check(1477);
+    const std::size_t stored = get16(p + 4);
+    const std::size_t unpacked = get16(p + 6);
+    const std::size_t estimate = get16(p + 8);
+    const std::size_t count = get16(p + 10);
+    const std::uint8_t level = p[12];
+    if (round_unit(stored) != image.size()) return Status::check(1477);
+    const std::size_t head = kPageHeaderBytes + (level == 0 ? 0 : 4 * count);
+    if (head > unpacked || head > stored) return Status::check(1602);
+
+    thread_local std::vector<std::uint8_t> expanded;
+    Bytes stream;
+    if (stored < unpacked) {
+        expanded.resize(unpacked - head);
+        FB_TRY(rle::decompress(image.subspan(head, stored - head), expanded));
+        stream = Bytes(expanded.data(), expanded.size());
+    } else {
+        stream = image.subspan(head, unpacked - head);
+    }
+
+    out.clear_records();
+    out.number = number;
+    out.level = level;
+    out.estimate = static_cast<std::int64_t>(estimate);
+    out.dirty = false;
+    out.image_valid = false;
+    out.reserve(count, stream.size());
+
+    thread_local std::vector<std::uint8_t> rec;
+    rec.clear();
+    std::size_t length = 0;
+    std::size_t key_length = 0;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (pos >= stream.size()) return Status::check(1602);
+        const std::uint8_t flag = stream[pos++];
+        const std::size_t shared = flag & 0x3F;
+        if (flag & kHasLength) {
+            if (stream.size() - pos < 2) return Status::check(1602);
+            length = get16(stream.data() + pos);
+            pos += 2;
+        }
+        if (flag & kHasKeyLength) {
+            if (stream.size() - pos < 2) return Status::check(1602);
+            key_length = get16(stream.data() + pos);
+            pos += 2;
+        }
+        if (shared > rec.size() || shared > length || key_length > length ||
+            length > kMaxRecordLength || stream.size() - pos < length - shared) {
+            return Status::check(1602);
+        }
+        rec.resize(shared);
+        rec.insert(rec.end(), stream.begin() + static_cast<std::ptrdiff_t>(pos),
+                   stream.begin() + static_cast<std::ptrdiff_t>(pos + length - shared));
+        pos += length - shared;
+        PageNo child = 0;
+        if (level != 0) child = get32(p + kPageHeaderBytes + 4 * i);
+        out.insert(i, Bytes(rec), static_cast<std::uint16_t>(key_length), child);
+    }
+    if (pos != stream.size()) return Status::check(1602);
+    return Status::success();
+}
+
+}  // namespace fb::tps

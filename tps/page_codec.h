@@ -1,0 +1,45 @@
+// Page images. A page of k units is k * 256 bytes:
+//   0   4  page address: file offset of the page's home slot, 512 + 256 * n
+//   4   2  stored size: meaningful bytes of the image as stored
+//   6   2  unpacked size: header + child numbers + record stream, expanded
+//   8   2  size estimate of the page when it was written
+//   10  2  record count
+//   12  1  level: 0 leaf, h >= 1 index page h levels above the leaves
+//   13  4 * count  child numbers (index pages only, never compressed)
+//   then the record stream, run-length compressed exactly when
+//   stored size < unpacked size; the tail after stored size is 0xB0.
+// The stored size rounded up to 256 is always the page's length.
+//
+// Record stream, per record: a flag byte (0x80: a 16-bit length follows,
+// 0x40: a 16-bit key length follows, bits 0-5: P, the count of leading bytes
+// shared with the previous record, at most 63), the lengths that changed, and
+// the record's bytes from P on. The first record of a page carries both
+// lengths and P = 0. A stream is stored compressed only when that saves at
+// least one whole unit.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "tps/error.h"
+#include "tps/page.h"
+
+namespace fb::tps {
+
+// Builds the image of page, k * 256 bytes, with the address and the child
+// numbers left zero (finish_image fills them in when the page is written).
+// An unpacked size above the page's estimate is check 1659; an image that
+// needs more than 59 units is check 1678.
+Status encode_page(const Page& page, std::vector<std::uint8_t>& image);
+
+// Fills in the page address (page.number must be real) and the child numbers.
+void finish_image(const Page& page, std::span<std::uint8_t> image);
+
+// Parses a k * 256-byte image read from page number's slot: a stored size
+// that does not round to the image's length is check 1477, a compressed
+// stream that overruns checks 522/530, a record stream that does not end at
+// the unpacked size (or does not fit it) check 1602.
+Status decode_page(Bytes image, PageNo number, Page& out);
+
+}  // namespace fb::tps

@@ -1,0 +1,260 @@
+#include "tps/page_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+
+namespace fb::tps {
+namespace {
+
+using Buf = std::vector<std::uint8_t>;
+
+Bytes b(const std::string& s) {
+    return Bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+}
+
+void add(Page& p, const std::string& rec, std::size_t key_len, PageNo child = 0) {
+    p.insert(p.count(), b(rec), static_cast<std::uint16_t>(key_len), child);
+}
+
+std::uint32_t u16(const Buf& img, std::size_t at) {
+    return img[at] | img[at + 1] << 8;
+}
+
+void expect_check(const Status& s, int check) {
+    EXPECT_EQ(s.code, Error::FileSystemError);
+    EXPECT_EQ(s.extended_code, check);
+}
+
+TEST(PageCodec, LeafStreamBytes) {
+    Page p;
+    p.number = 2;
+    add(p, "", 0);
+    add(p, "abcXY", 3);   // L and K change
+    add(p, "abdXY", 3);   // same L and K: no length bytes, shares "ab"
+    add(p, "abdXYZ", 6);  // both change, shares 5
+    p.recompute_estimate();
+    Buf img;
+    ASSERT_TRUE(encode_page(p, img).ok());
+    finish_image(p, img);
+    ASSERT_EQ(img.size(), 256u);
+    EXPECT_EQ(img[0] | img[1] << 8, 512 + 2 * 256);
+    const Buf expected_stream = {
+        0xC0, 0,   0,   0,   0,                           // the empty record
+        0xC0, 5,   0,   3,   0, 'a', 'b', 'c', 'X', 'Y',  // nothing shared with ""
+        0x02, 'd', 'X', 'Y',                              // P = 2, lengths as before
+        0xC5, 6,   0,   6,   0, 'Z',                      // P = 5
+    };
+    const std::size_t unpacked = 13 + expected_stream.size();
+    EXPECT_EQ(u16(img, 4), unpacked);
+    EXPECT_EQ(u16(img, 6), unpacked);
+    EXPECT_EQ(u16(img, 8), static_cast<std::uint32_t>(p.estimate));
+    EXPECT_EQ(u16(img, 10), 4u);
+    EXPECT_EQ(img[12], 0);
+    EXPECT_EQ(Buf(img.begin() + 13, img.begin() + static_cast<std::ptrdiff_t>(unpacked)),
+              expected_stream);
+    for (std::size_t i = unpacked; i < img.size(); ++i)
+        ASSERT_EQ(img[i], 0xB0) << i;
+
+    Page back;
+    ASSERT_TRUE(decode_page(img, 2, back).ok());
+    ASSERT_EQ(back.count(), 4u);
+    EXPECT_EQ(back.estimate, p.estimate);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(compare_keys(back.record(i), p.record(i)), 0);
+        EXPECT_EQ(back.key_length(i), p.key_length(i));
+    }
+}
+
+TEST(PageCodec, SharedPrefixIsCappedAt63) {
+    Page p;
+    const std::string common(100, 'q');
+    add(p, common + "1", 101);
+    add(p, common + "2", 101);
+    p.recompute_estimate();
+    Buf img;
+    ASSERT_TRUE(encode_page(p, img).ok());
+    // second record: flag 63 without length bits, then bytes 63..100
+    const std::size_t second = 13 + 1 + 4 + 101;
+    EXPECT_EQ(img[second], 63);
+    Page back;
+    ASSERT_TRUE(decode_page(img, 0, back).ok());
+    EXPECT_EQ(compare_keys(back.record(1), b(common + "2")), 0);
+}
+
+TEST(PageCodec, IndexPageKeepsChildNumbersOutsideTheCompression) {
+    Page p;
+    p.number = 9;
+    p.level = 1;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 30; ++i)
+        keys.push_back(std::string(1, char('a' + i % 26)) + std::string(200, 'z'));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        add(p, keys[i], keys[i].size(), 1000 + i);
+    p.recompute_estimate();
+    Buf img;
+    ASSERT_TRUE(encode_page(p, img).ok());
+    finish_image(p, img);
+    EXPECT_LT(u16(img, 4), u16(img, 6)) << "runs of z compress";
+    EXPECT_EQ(img[12], 1);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::size_t at = 13 + 4 * i;
+        EXPECT_EQ(img[at] | img[at + 1] << 8, 1000 + static_cast<int>(i));
+    }
+    Page back;
+    ASSERT_TRUE(decode_page(img, 9, back).ok());
+    ASSERT_EQ(back.count(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(back.child(i), static_cast<PageNo>(1000 + i));
+        EXPECT_EQ(compare_keys(back.key(i), b(keys[i])), 0);
+    }
+}
+
+TEST(PageCodec, SavingLessThanAUnitStoresUnpacked) {
+    // Unpacked 13 + 5 + 300 = 318 (2 units); the run of 100 packs the stream to
+    // about 210 bytes, 1 unit: compressed. With a run of 50 the packed image
+    // is about 260 bytes, still 2 units: unpacked.
+    for (std::size_t run : {std::size_t{100}, std::size_t{50}}) {
+        Page p;
+        std::string rec;
+        for (std::size_t i = 0; rec.size() < 300 - run; ++i)
+            rec += static_cast<char>('a' + i % 7);
+        rec += std::string(run, '#');
+        add(p, rec, 1);
+        p.recompute_estimate();
+        Buf img;
+        ASSERT_TRUE(encode_page(p, img).ok());
+        const std::size_t stored = u16(img, 4), unpacked = u16(img, 6);
+        EXPECT_EQ(unpacked, 318u);
+        if (run == 100) {
+            EXPECT_LT(stored, unpacked);
+            EXPECT_EQ(img.size(), 256u);
+        } else {
+            EXPECT_EQ(stored, unpacked);
+            EXPECT_EQ(img.size(), 512u);
+        }
+    }
+}
+
+TEST(PageCodec, EncodeChecks) {
+    Page p;
+    add(p, std::string(400, 'x'), 4);
+    p.estimate = 100;  // below the real size
+    Buf img;
+    expect_check(encode_page(p, img), 1659);
+
+    Page big;
+    std::mt19937 rng(3);
+    for (int r = 0; r < 2; ++r) {
+        std::string rec;
+        for (int i = 0; i < 8000; ++i)
+            rec += static_cast<char>(rng() % 251);
+        rec[0] = static_cast<char>(r);
+        add(big, rec, 1);
+    }
+    big.recompute_estimate();
+    expect_check(encode_page(big, img), 1678);
+}
+
+struct Corruption {
+    const char* name;
+    std::function<void(Buf&)> damage;
+    int check;
+};
+
+TEST(PageCodec, DamagedImagesGiveTheirCheck) {
+    Page p;
+    add(p, "", 0);
+    add(p, "key1" + std::string(300, 'r'), 4);
+    add(p, "key2" + std::string(300, 's'), 4);
+    p.recompute_estimate();
+    Buf good;
+    ASSERT_TRUE(encode_page(p, good).ok());
+    ASSERT_LT(u16(good, 4), u16(good, 6));  // compressed
+
+    const Corruption cases[] = {
+        {"stored size rounds to another length", [](Buf& i) { i[5] = 2; }, 1477},
+        {"stored size zero",
+         [](Buf& i) {
+             i[4] = 0;
+             i[5] = 0;
+         },
+         1477},
+        {"unpacked size larger than the compressed stream",
+         [](Buf& i) {
+             i[6] = static_cast<std::uint8_t>(i[6] + 1);
+             if (i[6] == 0) ++i[7];
+         },
+         530},
+        {"one record fewer", [](Buf& i) { i[10] = 2; }, 1602},
+        {"one record more", [](Buf& i) { i[10] = 4; }, 1602},
+        {"literal count overruns", [](Buf& i) { i[13] = 0x7F; }, 522},
+        {"repeat count overruns",
+         [](Buf& i) {
+             // The first repeat count follows the first literal.
+             const std::size_t lit = i[13];
+             i[13 + 1 + lit] = 0x7F;
+         },
+         530},
+        {"index page whose child numbers pass the end",
+         [](Buf& i) {
+             i[12] = 1;
+             i[10] = 0xFF;
+             i[11] = 0x7F;
+         },
+         1602},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Buf img = good;
+        c.damage(img);
+        Page back;
+        expect_check(decode_page(img, 0, back), c.check);
+    }
+
+    // An unpacked image whose record length runs past the stream.
+    Page small;
+    add(small, "", 0);
+    add(small, "abc", 3);
+    small.recompute_estimate();
+    Buf img;
+    ASSERT_TRUE(encode_page(small, img).ok());
+    Buf longer = img;
+    longer[4] = longer[6] = static_cast<std::uint8_t>(img[6] + 1);  // a stray byte after
+    img[13 + 5 + 1] = 200;                                          // second record's length
+    Page back;
+    expect_check(decode_page(img, 0, back), 1602);
+    expect_check(decode_page(longer, 0, back), 1602);
+}
+
+TEST(PageCodec, RandomDamageNeverCrashes) {
+    Page p;
+    std::mt19937 rng(11);
+    add(p, "", 0);
+    for (int i = 0; i < 40; ++i) {
+        std::string rec = "k" + std::to_string(1000 + i) + std::string(rng() % 60, 'v');
+        add(p, rec, 5);
+    }
+    p.recompute_estimate();
+    Buf good;
+    ASSERT_TRUE(encode_page(p, good).ok());
+    for (int round = 0; round < 3000; ++round) {
+        Buf img = good;
+        const int hits = 1 + static_cast<int>(rng() % 4);
+        for (int h = 0; h < hits; ++h)
+            img[rng() % img.size()] = static_cast<std::uint8_t>(rng());
+        Page back;
+        Status s = decode_page(img, 0, back);
+        if (!s.ok()) {
+            EXPECT_EQ(s.code, Error::FileSystemError);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace fb::tps

@@ -1,0 +1,207 @@
+// Opening and closing a physical file, the access bracket, the header
+// refresh, page reads through the cache and the number counter.
+//
+// All file I/O is in whole multiples of 64 bytes (checks 2272 read, 2286
+// write); a read that returns fewer bytes than asked is check 2172.
+#include "tps/pager.h"
+
+#include <array>
+
+#include "tps/page_codec.h"
+
+namespace fb::tps {
+
+namespace {
+
+constexpr std::size_t kIoGrain = 64;
+constexpr std::uint32_t kLastNumberTop = 253;
+
+Status from_io(const platform::IoStatus& io) {
+    return Status{static_cast<Error>(io.code), io.sys_errno, {}};
+}
+
+}  // namespace
+
+Pager::Pager(std::unique_ptr<platform::File> file, platform::Access access)
+    : file_(std::move(file)), access_(access) {}
+
+Pager::~Pager() = default;
+
+Status Pager::open(platform::FileSystem& fs, const std::string& path, platform::Access access,
+                   platform::Share share, bool create, std::unique_ptr<Pager>& out) {
+    std::unique_ptr<platform::File> file;
+    platform::IoStatus io = fs.open(path, access, share, create, file);
+    if (!io.ok()) return from_io(io);
+    std::unique_ptr<Pager> pager(new Pager(std::move(file), access));
+    FB_TRY(pager->refresh_header());
+    out = std::move(pager);
+    return Status::success();
+}
+
+Status Pager::close() {
+    if (!file_) return Status::success();
+    cache_.begin_operation();
+    Status s = commit();
+    if (s.ok() && access_ == platform::Access::ReadWrite && header_valid_) {
+        std::uint64_t size = 0;
+        platform::IoStatus io = file_->size(size);
+        if (!io.ok()) {
+            s = from_io(io);
+        } else if (size > header_.file_end()) {
+            io = file_->truncate(header_.file_end());
+            if (!io.ok()) s = from_io(io);
+        }
+    }
+    active_ = false;
+    drop_cache();
+    file_.reset();
+    return s;
+}
+
+Status Pager::begin_access() {
+    if (!file_) return Status::error(Error::FileNotOpen);
+    if (active_) return Status::success();
+    active_ = true;
+    cache_.begin_operation();
+    if (!has_changes()) {
+        Status s = refresh_header();
+        if (!s.ok()) {
+            active_ = false;
+            return s;
+        }
+    }
+    return Status::success();
+}
+
+Status Pager::end_access() {
+    if (!active_) return Status::success();
+    Status s = commit();
+    active_ = false;
+    return s;
+}
+
+Status Pager::refresh_header() {
+    std::uint64_t size = 0;
+    platform::IoStatus io = file_->size(size);
+    if (!io.ok()) return from_io(io);
+    FileHeader read;
+    if (size == 0) {
+        read = FileHeader::fresh();
+    } else {
+        if (size < FileHeader::kSize) return Status::error(Error::InvalidDataFile);
+        std::array<std::uint8_t, FileHeader::kSize> bytes{};
+        Status s = read_block(0, bytes.data(), bytes.size());
+        if (!s.ok()) return s.extended_code == 2172 ? Status::error(Error::InvalidDataFile) : s;
+        FB_TRY(FileHeader::decode(bytes, read));
+    }
+    if (header_valid_ && header_.change_count >= read.change_count && size != 0) {
+        return Status::success();
+    }
+    drop_cache();
+    header_ = read;
+    header_valid_ = true;
+    header_dirty_ = false;
+    return Status::success();
+}
+
+void Pager::drop_cache() {
+    cache_.clear();
+    ++generation_;
+}
+
+Status Pager::ensure_tree() {
+    if (!header_valid_) FB_TRY(refresh_header());
+    if (header_.change_count != 0) return Status::success();
+    // A file never committed: its tree is one leaf holding the empty record.
+    header_.change_count = 1;
+    Page* root = new_page(0);
+    root->insert(0, Bytes(), 0);
+    root->estimate += kLeafOverhead;
+    header_.root_page = root->number;
+    header_dirty_ = true;
+    return Status::success();
+}
+
+Page* Pager::new_page(std::uint8_t level) {
+    auto page = std::make_unique<Page>();
+    page->number = --next_temp_;
+    page->level = level;
+    page->dirty = true;
+    return cache_.add(std::move(page));
+}
+
+void Pager::touch_dirty(Page* page) {
+    page->changed();
+    cache_.mark_dirty(page);
+}
+
+Status Pager::fetch(PageNo n, Page*& out) {
+    cache_.trim();
+    out = cache_.find(n);
+    if (out != nullptr) return Status::success();
+    std::unique_ptr<Page> page;
+    FB_TRY(read_page(n, page));
+    out = cache_.add(std::move(page));
+    return Status::success();
+}
+
+Status Pager::read_page(PageNo n, std::unique_ptr<Page>& out) {
+    const int k = header_.zones.zone_of(n);
+    if (k == 0) return Status::check(1735);
+    io_buffer_.resize(static_cast<std::size_t>(k) * kUnit);
+    FB_TRY(read_block(page_offset(n), io_buffer_.data(), io_buffer_.size()));
+    auto page = std::make_unique<Page>();
+    FB_TRY(decode_page(Bytes(io_buffer_), n, *page));
+    out = std::move(page);
+    return Status::success();
+}
+
+Status Pager::inspect_page(PageNo n, const Page*& out) {
+    cache_.begin_operation();
+    Page* page = nullptr;
+    FB_TRY(fetch(n, page));
+    out = page;
+    return Status::success();
+}
+
+Status Pager::file_size(std::uint64_t& out) {
+    platform::IoStatus io = file_->size(out);
+    return io.ok() ? Status::success() : from_io(io);
+}
+
+Status Pager::issue_number(std::uint32_t& out) {
+    if (!active_) return Status::check(1163);
+    if (!header_valid_) return Status::check(1164);
+    const std::uint64_t next = std::uint64_t{header_.last_number} + 1;
+    if ((next >> 24) > kLastNumberTop) return Status::check(1173);
+    header_.last_number = static_cast<std::uint32_t>(next);
+    header_dirty_ = true;
+    out = header_.last_number;
+    return Status::success();
+}
+
+Status Pager::set_last_number(std::uint32_t value) {
+    if (!active_) return Status::check(1163);
+    if ((value >> 24) > kLastNumberTop) return Status::check(1173);
+    header_.last_number = value;
+    header_dirty_ = true;
+    return Status::success();
+}
+
+Status Pager::read_block(std::uint64_t offset, void* buffer, std::size_t size) {
+    if (size % kIoGrain != 0) return Status::check(2272);
+    std::size_t got = 0;
+    platform::IoStatus io = file_->read(offset, buffer, size, got);
+    if (!io.ok())
+        return io.code == platform::IoStatus::kIoError ? Status::check(2277) : from_io(io);
+    if (got != size) return Status::check(2172);
+    return Status::success();
+}
+
+Status Pager::write_block(std::uint64_t offset, const void* data, std::size_t size) {
+    if (size % kIoGrain != 0) return Status::check(2286);
+    platform::IoStatus io = file_->write(offset, data, size);
+    return io.ok() ? Status::success() : from_io(io);
+}
+
+}  // namespace fb::tps

@@ -1,0 +1,191 @@
+// The pager: one open physical file as an ordered set of records.
+//
+// Every record of the file lives in one B-tree whose pages the page cache
+// holds (page.h, page_codec.h); the file header (file_header.h) names the root
+// page and the size zones (zones.h). A record is a byte string of length L
+// (at most 15093) whose first K bytes are its key part; records are ordered
+// by key part (unsigned bytes, then the shorter first) and two records with
+// equal key parts are the same record. The file's first record is the empty
+// record (L = K = 0), created with the first page and never removed; the
+// finds and steps never report it.
+//
+// Changes are made only inside an access (begin_access .. end_access) and
+// stay in the cache until commit() writes them; end_access() commits. The
+// pager knows nothing of tables: the layers above give it key parts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+#include "tps/error.h"
+#include "tps/file_header.h"
+#include "tps/page.h"
+#include "tps/page_cache.h"
+#include "tps/zones.h"
+
+namespace fb::tps {
+
+inline Bytes as_bytes(std::string_view s) {
+    return Bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+}
+
+// One record reached by a find or a step: a copy of its bytes, and where it
+// was found so that stepping from it is cheap while the tree is unchanged.
+class Cursor {
+  public:
+    bool valid() const { return valid_; }
+    Bytes record() const { return Bytes(record_.data(), record_.size()); }
+    Bytes key() const { return Bytes(record_.data(), key_length_); }
+    Bytes data() const { return record().subspan(key_length_); }
+    std::string_view record_view() const {
+        return {reinterpret_cast<const char*>(record_.data()), record_.size()};
+    }
+    std::string_view key_view() const { return record_view().substr(0, key_length_); }
+    std::string_view data_view() const { return record_view().substr(key_length_); }
+    std::size_t key_length() const { return key_length_; }
+    void reset() { valid_ = false; }
+
+  private:
+    friend class Pager;
+    std::vector<std::uint8_t> record_;
+    std::size_t key_length_ = 0;
+    PageNo page_ = 0;
+    std::size_t index_ = 0;
+    std::uint64_t generation_ = 0;
+    bool valid_ = false;
+};
+
+class Pager final : private PageMover {
+  public:
+    // Opens (with create: creating an empty file when missing) and reads the
+    // header: a file shorter than 512 bytes but not empty, or with a wrong
+    // magic, is error 36; a 0-byte file gets a fresh in-memory header.
+    static Status open(platform::FileSystem& fs, const std::string& path, platform::Access access,
+                       platform::Share share, bool create, std::unique_ptr<Pager>& out);
+    ~Pager() override;
+    Pager(const Pager&) = delete;
+    Pager& operator=(const Pager&) = delete;
+
+    // Commits, truncates the file to the end of its zones and closes it.
+    Status close();
+
+    // Access bracket: begin refreshes the header (dropping the cache when the
+    // file changed under it); end commits and makes the pager idle.
+    Status begin_access();
+    Status end_access();
+    bool active() const { return active_; }
+
+    const FileHeader& header() const { return header_; }
+    bool has_changes() const { return header_dirty_ || cache_.dirty_count() > 0; }
+    std::size_t dirty_pages() const { return cache_.dirty_count(); }
+
+    // Finds; found is false (and the cursor invalid) when there is no such
+    // record. The empty record is never found.
+    Status find_exact(Bytes key, Cursor& at, bool& found);
+    Status find_at_or_after(Bytes key, Cursor& at, bool& found);  // first key >= key
+    Status find_after(Bytes key, Cursor& at, bool& found);        // first key > key
+    Status find_before(Bytes key, Cursor& at, bool& found);       // last key < key
+    Status first(Cursor& at, bool& found);
+    Status last(Cursor& at, bool& found);
+    // Steps to the record after (before) the cursor's, across pages; at the
+    // end found is false and the cursor stays where it was.
+    Status next(Cursor& at, bool& found);
+    Status previous(Cursor& at, bool& found);
+
+    // Inserts a record whose first key_length bytes are its key part (check
+    // 1194 outside an access, 824 when longer than 15093 bytes, 706 when the
+    // key part exists, 1364 when the record could not stand alone in a page).
+    Status insert(Bytes record, std::size_t key_length);
+    // Deletes the record with this key part (check 1203 outside an access, 780
+    // when there is none).
+    Status erase(Bytes key);
+
+    // Issues the next number of the file's counter (check 1163 outside an
+    // access, 1173 when the top byte would exceed 253).
+    Status issue_number(std::uint32_t& out);
+    // Sets the counter (when records are copied in with their numbers).
+    Status set_last_number(std::uint32_t value);
+
+    // Gives every changed page its zone and writes the changed pages and the
+    // header; nothing to do without changes (or on a read-only file).
+    Status commit();
+
+    // For the integrity check: page n as the cache or the file has it. The
+    // pointer is valid until the next call on the pager.
+    Status inspect_page(PageNo n, const Page*& out);
+    Status file_size(std::uint64_t& out);
+
+    // string_view forms, for callers that build records as strings.
+    Status find_exact(std::string_view key, Cursor& at, bool& found) {
+        return find_exact(as_bytes(key), at, found);
+    }
+    Status find_at_or_after(std::string_view key, Cursor& at, bool& found) {
+        return find_at_or_after(as_bytes(key), at, found);
+    }
+    Status find_after(std::string_view key, Cursor& at, bool& found) {
+        return find_after(as_bytes(key), at, found);
+    }
+    Status find_before(std::string_view key, Cursor& at, bool& found) {
+        return find_before(as_bytes(key), at, found);
+    }
+    Status insert(std::string_view record, std::size_t key_length) {
+        return insert(as_bytes(record), key_length);
+    }
+    Status erase(std::string_view key) { return erase(as_bytes(key)); }
+
+  private:
+    enum class Seek { Exact, AtOrAfter, After, Before };
+    struct Step {
+        Page* page;
+        std::size_t index;
+    };
+
+    Pager(std::unique_ptr<platform::File> file, platform::Access access);
+
+    Status refresh_header();
+    void drop_cache();
+    Status ensure_tree();
+    Status fetch(PageNo n, Page*& out);
+    Status read_page(PageNo n, std::unique_ptr<Page>& out);
+    Page* new_page(std::uint8_t level);
+    void touch_dirty(Page* page);
+
+    Status descend(Bytes key, std::vector<Step>& path);
+    Status step_leaf(std::vector<Step>& path, bool forward, bool& moved);
+    Status seek(Bytes key, Seek how, Cursor& at, bool& found);
+    Status seek_end(bool at_start, Cursor& at, bool& found);
+    void set_cursor(Cursor& at, const Page* leaf, std::size_t index);
+
+    static bool needs_split(const Page& page);
+    std::size_t split_point(const Page& page);
+    Status split(Page* page);
+    Status find_level(Bytes key, std::uint8_t level, Page*& out);
+    Status move_page(PageNo from, PageNo to) override;
+
+    // Commit: zone assignment (pager_zones.cpp) then the write (commit.cpp).
+    Status assign_zones();
+    Status write_changes();
+
+    Status read_block(std::uint64_t offset, void* buffer, std::size_t size);
+    Status write_block(std::uint64_t offset, const void* data, std::size_t size);
+
+    std::unique_ptr<platform::File> file_;
+    platform::Access access_;
+    FileHeader header_;
+    bool header_valid_ = false;
+    bool header_dirty_ = false;
+    bool active_ = false;
+    PageCache cache_;
+    PageNo next_temp_ = 0;
+    std::uint64_t generation_ = 1;
+    std::vector<Step> path_;
+    std::vector<std::int64_t> split_sizes_;
+    std::vector<std::uint8_t> io_buffer_;
+};
+
+}  // namespace fb::tps

@@ -1,0 +1,219 @@
+// Changing the record tree: insert with the split rule, delete with
+// separator upkeep and page release, and renumbering a page.
+//
+// Split rule: a page splits when its estimate exceeds 15094, or exceeds 4096
+// while it holds more than 20 records. The upper half (from the middle record
+// on) goes to a new page whose first key becomes its separator in the parent;
+// a root that splits first hands all its records to a new child, so the root
+// keeps its page number and the tree grows only at the root.
+//
+// Delete: a page left empty is released and its separator removed; a child
+// whose first key grew gets a new separator equal to that key. Pages are
+// never merged.
+#include "tps/pager.h"
+
+#include <algorithm>
+
+namespace fb::tps {
+
+namespace {
+constexpr int kBrokenTree = 1894;
+}  // namespace
+
+bool Pager::needs_split(const Page& page) {
+    return page.estimate > kSplitAbove ||
+           (page.estimate > kSplitManyAbove && page.count() > kSplitManyRecords);
+}
+
+Status Pager::insert(Bytes record, std::size_t key_length) {
+    cache_.begin_operation();
+    if (!active_) return Status::check(1194);
+    if (record.size() > kMaxRecordLength || key_length > record.size()) return Status::check(824);
+    // A record that could not stay alone in a leaf, or whose key could not
+    // share an index page with the empty separator of the leftmost path,
+    // would make pages split without end; refuse it before anything changes.
+    const auto length = static_cast<std::int64_t>(record.size());
+    const auto key_len = static_cast<std::int64_t>(key_length);
+    const auto head = static_cast<std::int64_t>(kPageHeaderBytes);
+    if (head + length + kLeafOverhead > kSplitAbove ||
+        head + kIndexOverhead + key_len + kIndexOverhead > kSplitAbove) {
+        return Status::check(1364);
+    }
+    const Bytes key = record.first(key_length);
+    FB_TRY(descend(key, path_));
+    Page* leaf = path_.back().page;
+    const std::size_t i = leaf->lower_bound(key);
+    if (i < leaf->count() && compare_keys(leaf->key(i), key) == 0) return Status::check(706);
+    leaf->insert(i, record, static_cast<std::uint16_t>(key_length));
+    leaf->estimate += length + kLeafOverhead;
+    touch_dirty(leaf);
+    ++generation_;
+    if (needs_split(*leaf)) FB_TRY(split(leaf));
+    return Status::success();
+}
+
+std::size_t Pager::split_point(const Page& page) {
+    // The middle record, or one beside it when that balances the bytes of the
+    // halves better: with long keys the exact middle can leave a half that
+    // must split again and again.
+    const std::size_t n = page.count();
+    const std::size_t middle = n / 2;
+    std::size_t best = middle;
+    std::int64_t best_size = INT64_MAX;
+    std::int64_t total = 0;
+    std::vector<std::int64_t>& before = split_sizes_;
+    before.assign(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        total += static_cast<std::int64_t>(page.record(i).size()) + page.overhead();
+        before[i + 1] = total;
+    }
+    for (std::size_t s : {middle, middle - 1, middle + 1}) {
+        if (s < 1 || s >= n) continue;
+        const std::int64_t larger = std::max(before[s], total - before[s]);
+        if (larger < best_size) {
+            best_size = larger;
+            best = s;
+        }
+    }
+    return best;
+}
+
+Status Pager::split(Page* page) {
+    if (page->count() <= 1) return Status::check(1364);
+    if (page->number == header_.root_page) {
+        if (page->level == 0xFF) return Status::check(1364);
+        Page* below = new_page(page->level);
+        page->move_tail(0, *below);
+        below->recompute_estimate();
+        page->clear_records();
+        page->level = static_cast<std::uint8_t>(page->level + 1);
+        page->insert(0, below->key(0), static_cast<std::uint16_t>(below->key(0).size()),
+                     below->number);
+        page->recompute_estimate();
+        touch_dirty(page);
+        touch_dirty(below);
+        page = below;
+    }
+    Page* upper = new_page(page->level);
+    page->move_tail(split_point(*page), *upper);
+    page->recompute_estimate();
+    upper->recompute_estimate();
+    touch_dirty(page);
+    touch_dirty(upper);
+
+    const Bytes separator = upper->key(0);
+    Page* parent = nullptr;
+    FB_TRY(find_level(separator, static_cast<std::uint8_t>(page->level + 1), parent));
+    parent->insert(parent->upper_bound(separator), separator,
+                   static_cast<std::uint16_t>(separator.size()), upper->number);
+    parent->estimate += static_cast<std::int64_t>(separator.size()) + kIndexOverhead;
+    touch_dirty(parent);
+
+    if (needs_split(*page)) FB_TRY(split(page));
+    if (needs_split(*upper)) FB_TRY(split(upper));
+    if (needs_split(*parent)) FB_TRY(split(parent));
+    return Status::success();
+}
+
+Status Pager::find_level(Bytes key, std::uint8_t level, Page*& out) {
+    Page* page = nullptr;
+    FB_TRY(fetch(header_.root_page, page));
+    while (page->level > level) {
+        if (page->count() == 0) return Status::check(kBrokenTree);
+        std::size_t i = page->upper_bound(key);
+        i = i == 0 ? 0 : i - 1;
+        Page* child = nullptr;
+        FB_TRY(fetch(page->child(i), child));
+        if (child->level + 1 != page->level) return Status::check(kBrokenTree);
+        page = child;
+    }
+    if (page->level != level) return Status::check(kBrokenTree);
+    out = page;
+    return Status::success();
+}
+
+Status Pager::erase(Bytes key) {
+    cache_.begin_operation();
+    if (!active_) return Status::check(1203);
+    if (key.empty()) return Status::check(780);  // the empty record stays
+    FB_TRY(descend(key, path_));
+    Page* leaf = path_.back().page;
+    const std::size_t i = leaf->lower_bound(key);
+    if (i >= leaf->count() || compare_keys(leaf->key(i), key) != 0) return Status::check(780);
+    leaf->estimate -= static_cast<std::int64_t>(leaf->record(i).size()) + kLeafOverhead;
+    leaf->erase(i);
+    touch_dirty(leaf);
+    ++generation_;
+
+    // Upkeep of the separators on the way back up.
+    std::vector<PageNo> released;
+    std::vector<Page*> grown;
+    for (std::size_t d = path_.size() - 1; d >= 1; --d) {
+        Page* child = path_[d].page;
+        Page* parent = path_[d - 1].page;
+        const std::size_t at = path_[d - 1].index;
+        const auto old_size = static_cast<std::int64_t>(parent->key(at).size());
+        if (child->count() == 0) {
+            if (child->number >= 0) released.push_back(child->number);
+            cache_.remove(child->number);
+            parent->erase(at);
+            parent->estimate -= old_size + kIndexOverhead;
+            touch_dirty(parent);
+        } else if (compare_keys(child->key(0), parent->key(at)) > 0) {
+            const Bytes first = child->key(0);
+            parent->erase(at);
+            parent->insert(at, first, static_cast<std::uint16_t>(first.size()), child->number);
+            parent->estimate += static_cast<std::int64_t>(first.size()) - old_size;
+            touch_dirty(parent);
+            if (static_cast<std::int64_t>(first.size()) > old_size) grown.push_back(parent);
+        }
+    }
+
+    // Free the slots of released pages, highest first, so that a released page
+    // is never the one moved into another's slot.
+    if (!released.empty()) {
+        std::sort(released.begin(), released.end(), std::greater<>());
+        for (PageNo n : released)
+            FB_TRY(header_.zones.release(n, *this));
+        header_dirty_ = true;
+    }
+    // Longer separators may push an index page over the split rule.
+    for (Page* page : grown) {
+        if (needs_split(*page)) FB_TRY(split(page));
+    }
+    return Status::success();
+}
+
+Status Pager::move_page(PageNo from, PageNo to) {
+    Page* page = nullptr;
+    FB_TRY(fetch(from, page));
+    if (page->count() == 0) return Status::check(1891);
+    if (header_.root_page == from) {
+        header_.root_page = to;
+    } else {
+        const Bytes key = page->key(0);
+        Page* parent = nullptr;
+        FB_TRY(fetch(header_.root_page, parent));
+        for (;;) {
+            if (parent->is_leaf() || parent->count() == 0) return Status::check(1894);
+            std::size_t i = parent->upper_bound(key);
+            i = i == 0 ? 0 : i - 1;
+            if (parent->child(i) == from) {
+                parent->set_child(i, to);
+                cache_.mark_dirty(parent);
+                break;
+            }
+            Page* child = nullptr;
+            FB_TRY(fetch(parent->child(i), child));
+            if (child->level + 1 != parent->level) return Status::check(kBrokenTree);
+            parent = child;
+        }
+    }
+    cache_.renumber(page, to);
+    cache_.mark_dirty(page);
+    header_dirty_ = true;
+    ++generation_;
+    return Status::success();
+}
+
+}  // namespace fb::tps

@@ -1,0 +1,95 @@
+#include "tps/rle.h"
+
+#include <cstring>
+
+namespace fb::tps::rle {
+
+namespace {
+
+void put_count(std::vector<std::uint8_t>& out, std::size_t value) {
+    while (value >= 0x80) {
+        out.push_back(static_cast<std::uint8_t>((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(value));
+}
+
+// Reads one count; false when the input ends inside it. Values too large to
+// matter saturate so that the caller's range check rejects them.
+bool get_count(std::span<const std::uint8_t> in, std::size_t& pos, std::uint64_t& value) {
+    if (pos >= in.size()) return false;
+    std::uint8_t b = in[pos++];
+    if (b < 0x80) {
+        value = b;
+        return true;
+    }
+    value = b - 0x80;
+    unsigned shift = 7;
+    for (;;) {
+        if (pos >= in.size()) return false;
+        std::uint8_t c = in[pos++];
+        if (shift < 40)
+            value |= static_cast<std::uint64_t>(c & 0x7F) << shift;
+        else if ((c & 0x7F) != 0)
+            value = UINT64_MAX;
+        shift += 7;
+        if (c < 0x80) return true;
+    }
+}
+
+}  // namespace
+
+bool compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) {
+    out.clear();
+    const std::size_t n = in.size();
+    std::size_t p = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t j = i + 1;
+        while (j < n && in[j] == in[i])
+            ++j;
+        if (j - i >= 4) {
+            put_count(out, i + 1 - p);
+            out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(p),
+                       in.begin() + static_cast<std::ptrdiff_t>(i + 1));
+            put_count(out, j - i - 1);
+            p = j;
+        }
+        i = j;
+    }
+    if (p == 0) {
+        out.clear();
+        return false;
+    }
+    put_count(out, n - p);
+    out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(p), in.end());
+    return true;
+}
+
+Status decompress(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+    std::size_t remaining = out.size();
+    std::size_t pos = 0;
+    std::size_t written = 0;
+    while (remaining > 0) {
+        std::uint64_t literal = 0;
+        if (!get_count(in, pos, literal) || literal > remaining || literal > in.size() - pos) {
+            return Status::check(522);
+        }
+        std::memcpy(out.data() + written, in.data() + pos, literal);
+        pos += literal;
+        written += literal;
+        remaining -= literal;
+        if (remaining == 0) break;
+        std::uint64_t repeat = 0;
+        if (!get_count(in, pos, repeat) || repeat > remaining) return Status::check(530);
+        if (repeat > 0) {
+            if (written == 0) return Status::check(530);
+            std::memset(out.data() + written, out[written - 1], repeat);
+            written += repeat;
+            remaining -= repeat;
+        }
+    }
+    return Status::success();
+}
+
+}  // namespace fb::tps::rle

@@ -1,0 +1,114 @@
+#include "tps/rle.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace fb::tps {
+namespace {
+
+using Buf = std::vector<std::uint8_t>;
+
+Buf bytes(std::string_view s) {
+    return Buf(s.begin(), s.end());
+}
+
+struct EncodeCase {
+    const char* name;
+    Buf input;
+    bool compressible;
+    Buf expected;
+};
+
+TEST(Rle, EncodesRunsOfFourOrMoreOnly) {
+    Buf long_literal;
+    for (int i = 0; i < 200; ++i)
+        long_literal.push_back(static_cast<std::uint8_t>(i));
+    Buf long_case = long_literal;
+    long_case.insert(long_case.end(), 300, 0x55);
+    Buf long_expected = {0xC9, 0x01};  // literal count 201 in base 128
+    long_expected.insert(long_expected.end(), long_literal.begin(), long_literal.end());
+    long_expected.push_back(0x55);
+    long_expected.push_back(0xAB);  // repeat count 299 = 0x2B | 0x80, then 0x02
+    long_expected.push_back(0x02);
+    long_expected.push_back(0x00);
+
+    const EncodeCase cases[] = {
+        {"no run", bytes("abcdef"), false, {}},
+        {"run of three", bytes("xaaay"), false, {}},
+        {"empty", {}, false, {}},
+        {"run of four ends the stream", bytes("aaaa"), true, {0x01, 'a', 0x03, 0x00}},
+        {"literal before run", bytes("xaaaa"), true, {0x02, 'x', 'a', 0x03, 0x00}},
+        {"literal after run", bytes("aaaabc"), true, {0x01, 'a', 0x03, 0x02, 'b', 'c'}},
+        {"two runs", bytes("aaaaabbbb"), true, {0x01, 'a', 0x04, 0x01, 'b', 0x03, 0x00}},
+        {"run of three then four", bytes("cccdddd"), true, {0x04, 'c', 'c', 'c', 'd', 0x03, 0x00}},
+        {"counts of 128 and more", long_case, true, long_expected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Buf out;
+        EXPECT_EQ(rle::compress(c.input, out), c.compressible);
+        EXPECT_EQ(out, c.expected);
+        if (c.compressible) {
+            Buf back(c.input.size());
+            ASSERT_TRUE(rle::decompress(out, back).ok());
+            EXPECT_EQ(back, c.input);
+        }
+    }
+}
+
+TEST(Rle, ReaderStopsBeforeTheFinalZeroCount) {
+    Buf out(4);
+    ASSERT_TRUE(rle::decompress(Buf{0x01, 'a', 0x03}, out).ok());
+    EXPECT_EQ(out, bytes("aaaa"));
+}
+
+TEST(Rle, RoundTripsRandomStreams) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 300; ++round) {
+        Buf in;
+        const int pieces = static_cast<int>(rng() % 20);
+        for (int p = 0; p < pieces; ++p) {
+            const std::uint8_t b = static_cast<std::uint8_t>(rng() % 4);
+            const std::size_t len = rng() % 3 == 0 ? rng() % 400 : rng() % 6;
+            in.insert(in.end(), len, b);
+        }
+        Buf packed;
+        if (!rle::compress(in, packed)) continue;
+        Buf back(in.size());
+        ASSERT_TRUE(rle::decompress(packed, back).ok());
+        ASSERT_EQ(back, in);
+    }
+}
+
+struct BadCase {
+    const char* name;
+    Buf input;
+    std::size_t expected_size;
+    int check;
+};
+
+TEST(Rle, OverrunsAreReportedNotFollowed) {
+    const BadCase cases[] = {
+        {"literal longer than expected", {0x05, 'a', 'b', 'c', 'd', 'e'}, 4, 522},
+        {"literal longer than the input", {0x04, 'a', 'b'}, 4, 522},
+        {"repeat longer than expected", {0x01, 'a', 0x05}, 4, 530},
+        {"huge multi-byte repeat", {0x01, 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 4, 530},
+        {"huge multi-byte literal", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, 4, 522},
+        {"repeat with nothing written", {0x00, 0x04}, 4, 530},
+        {"input ends before a count", {0x01, 'a'}, 4, 530},
+        {"input ends inside a count", {0x01, 'a', 0x83}, 4, 530},
+        {"empty input", {}, 1, 522},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Buf out(c.expected_size);
+        Status s = rle::decompress(c.input, out);
+        EXPECT_EQ(s.code, Error::FileSystemError);
+        EXPECT_EQ(s.extended_code, c.check);
+    }
+}
+
+}  // namespace
+}  // namespace fb::tps
