@@ -1,7 +1,23 @@
 // familybooks: the program's entry point.
+//
+//   familybooks                 the program with its windows
+//   familybooks --script FILE   plays FILE's actions without a display and
+//                               prints what the windows show (ui/script_runner.h)
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 
-int main() {
-    std::puts("familybooks: the engine and libraries are built; the program window is not built yet.");
+#include "ui/script_runner.h"
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--script") == 0) {
+        if (argc != 3) {
+            std::fputs("usage: familybooks --script FILE\n", stderr);
+            return 2;
+        }
+        return fb::ui::run_script_file(argv[2], std::cout, std::cerr);
+    }
+    std::puts(
+        "familybooks: the engine and libraries are built; the program window is not built yet.");
     return 0;
 }
