@@ -12,6 +12,7 @@
 #include "tps/table.h"
 #include "tps/table_catalog.h"
 #include "tps/table_path.h"
+#include "tps/tpsutil/check.h"
 #include "tps/tpsutil/json.h"
 
 namespace fb::tps::tpsutil {
@@ -25,23 +26,13 @@ const char kUsage[] =
     "  tables FILE   list the table names of a TPS file, one a line\n"
     "  def PATH      print the table definition as JSON\n"
     "  dump PATH     print the rows, one JSON object a line, in record-number order\n"
-    "  check PATH    check the file's integrity and the counters of its tables;\n"
+    "  check PATH    check the file's integrity, and its tables' counters, key\n"
+    "                entries and memo segments against their rows;\n"
     "                prints \"ok\" (exit 0) or the first fault (exit 1)\n"
     "\n"
     "PATH is a file name, optionally followed by \"\\!\" or \"/!\" and a table name;\n"
     "without a table name the table is \"UNNAMED\" (check: every table of the file).\n"
     "A file name without extension gets \".TPS\".\n";
-
-std::string describe(const Status& s) {
-    std::string m = std::string(error_text(static_cast<int>(s.code))) + " (error " +
-                    std::to_string(static_cast<int>(s.code));
-    if (s.code == Error::FileSystemError && s.extended_code != 0) {
-        m += ", check " + std::to_string(s.extended_code);
-    }
-    m += ")";
-    if (!s.extended_text.empty()) m += ": " + s.extended_text;
-    return m;
-}
 
 std::string utf8(std::string_view ansi) {
     return platform::ansi_to_utf8(ansi);
@@ -279,63 +270,6 @@ int cmd_dump(platform::FileSystem& fs, const std::string& arg, std::ostream& out
     return kExitOk;
 }
 
-Status count_prefix(Pager& pager, const std::string& prefix, std::uint64_t& count) {
-    count = 0;
-    Cursor at;
-    bool found = false;
-    FB_TRY(pager.find_at_or_after(prefix, at, found));
-    while (found && at.key_view().starts_with(prefix)) {
-        ++count;
-        FB_TRY(pager.next(at, found));
-    }
-    return Status::success();
-}
-
-// The counters of one table against its rows and key entries; an empty
-// fault when they agree.
-Status check_counters(Pager& pager, const std::string& name, std::string& fault) {
-    std::unique_ptr<Table> t;
-    const Status s = open_table(pager, name, {}, t);
-    if (!s.ok()) {
-        fault = "table " + utf8(name) + ": " + describe(s);
-        return Status::success();
-    }
-    const std::string where = "table " + utf8(name) + ": ";
-    CounterData rows;
-    bool found = false;
-    FB_TRY(t->read_counter(kRowsCounter, rows, found));
-    if (!found) {
-        fault = where + "the rows' counter record is missing";
-        return Status::success();
-    }
-    std::uint64_t n = 0;
-    FB_TRY(count_prefix(pager, kind_prefix(t->number(), record_kind::kRow), n));
-    if (n != rows.count) {
-        fault = where + "row count " + std::to_string(rows.count) + " but " + std::to_string(n) +
-                " rows";
-        return Status::success();
-    }
-    const auto& keys = t->layout().keys;
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        if (keys[k].attributes & key_attr::kDynamicIndex) continue;  // kept outside the file
-        const auto kk = static_cast<std::uint8_t>(k);
-        CounterData entries;
-        FB_TRY(t->read_counter(kk, entries, found));
-        const std::string key = "key " + std::to_string(k + 1) + " (" + utf8(keys[k].label) + ")";
-        if (!found) {
-            fault = where + key + ": the counter record is missing";
-            return Status::success();
-        }
-        FB_TRY(count_prefix(pager, kind_prefix(t->number(), kk), n));
-        if (n != entries.count) {
-            fault = where + key + ": entry count " + std::to_string(entries.count) + " but " +
-                    std::to_string(n) + " entries";
-            return Status::success();
-        }
-    }
-    return Status::success();
-}
-
 int cmd_check(platform::FileSystem& fs, const std::string& arg, std::ostream& out,
               std::ostream& err) {
     OpenFile f;
@@ -354,7 +288,7 @@ int cmd_check(platform::FileSystem& fs, const std::string& arg, std::ostream& ou
     }
     for (const auto& name : names) {
         std::string fault;
-        if (!report(check_counters(f.pager(), name, fault), f, err)) return kExitError;
+        if (!report(check_table(f.pager(), name, fault), f, err)) return kExitError;
         if (!fault.empty()) {
             out << fault << "\n";
             return kExitFault;

@@ -4,7 +4,8 @@
 //   tpsutil tables FILE   table names of a file, one a line
 //   tpsutil def PATH      the table definition as JSON
 //   tpsutil dump PATH     one JSON object a row, in record-number order
-//   tpsutil check PATH    integrity of the file and the table's counters
+//   tpsutil check PATH    integrity of the file, then of the table (check.h);
+//                         every table of the file when PATH names none
 //
 // PATH is a file name, optionally followed by "\!" or "/!" and a table name
 // (table "UNNAMED" without one); a file name without extension gets ".TPS".

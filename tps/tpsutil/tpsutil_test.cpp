@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "platform/file.h"
 #include "platform/memory_file.h"
+#include "tps/key_encoder.h"
 #include "tps/memo_segments.h"
 #include "tps/pager.h"
 #include "tps/record_kinds.h"
@@ -71,6 +74,32 @@ std::string image(std::int32_t num, std::string_view name, double sum, std::uint
     return r;
 }
 
+// Keeps the keys of a table the plain way: the old entry out, the new one in,
+// the entry count adjusted (no duplicate check: the sample has none).
+void keep_keys_plainly(Pager& pager, Table& t) {
+    auto encoder = std::make_shared<KeyEncoder>(t.layout(), t.collation());
+    t.hooks().keep_keys = [&pager, &t, encoder](std::uint32_t r, const std::string* old_image,
+                                                const std::string* new_image) {
+        for (std::size_t i = 0; i < t.layout().keys.size(); ++i) {
+            const auto k = static_cast<std::uint8_t>(i);
+            CounterData c;
+            bool found = false;
+            FB_TRY(t.read_counter(k, c, found));
+            if (old_image && !encoder->is_null(k, *old_image)) {
+                FB_TRY(pager.erase(encoder->entry_key(t.number(), k, *old_image, r)));
+                --c.count;
+            }
+            if (new_image && !encoder->is_null(k, *new_image)) {
+                const std::string key = encoder->entry_key(t.number(), k, *new_image, r);
+                FB_TRY(pager.insert(key + encoder->entry_data(k, r), key.size()));
+                ++c.count;
+            }
+            FB_TRY(t.write_counter(k, c));
+        }
+        return Status::success();
+    };
+}
+
 // Writes the sample table into `path` with the engine: two rows (one with a
 // memo), the table named `table`, plus a second table "OTHER".
 void write_sample(platform::FileSystem& fs, const std::string& path, const std::string& table) {
@@ -81,6 +110,7 @@ void write_sample(platform::FileSystem& fs, const std::string& path, const std::
     ASSERT_TRUE(pager->begin_access().ok());
     std::unique_ptr<Table> t;
     ASSERT_TRUE(create_table(*pager, table, sample_layout(), t).ok());
+    keep_keys_plainly(*pager, *t);
     std::unique_ptr<Table> other;
     ASSERT_TRUE(create_table(*pager, "OTHER", sample_layout(), other).ok());
     std::uint32_t r = 0;
@@ -184,30 +214,104 @@ TEST_F(TpsutilTest, ErrorsGoToTheErrorStreamWithANonZeroStatus) {
     EXPECT_NE(help.out.find("dump PATH"), std::string::npos);
 }
 
-TEST_F(TpsutilTest, CheckComparesCountersWithRows) {
+TEST_F(TpsutilTest, CheckFindsTheFirstFault) {
     Result r = run({"check", "/data/books.tps"});
     EXPECT_EQ(r.status, kExitOk) << r.out << r.err;
     EXPECT_EQ(r.out, "ok\n");
 
-    // Damage the row count of BOOK.
-    {
-        std::unique_ptr<Pager> pager;
-        ASSERT_TRUE(Pager::open(fs_, "/data/books.tps", platform::Access::ReadWrite,
-                                platform::Share::DenyNone, false, pager)
-                        .ok());
-        ASSERT_TRUE(pager->begin_access().ok());
-        std::unique_ptr<Table> t;
-        ASSERT_TRUE(open_table(*pager, "BOOK", {}, t).ok());
-        ASSERT_TRUE(t->write_counter(kRowsCounter, {5, 0}).ok());
-        ASSERT_TRUE(pager->end_access().ok());
-        ASSERT_TRUE(pager->close().ok());
+    using Damage = std::function<void(Pager&, Table&)>;
+    const std::uint32_t t = 1;  // table BOOK; its rows are 3 and 4
+    struct Case {
+        const char* what;
+        Damage damage;
+        const char* fault;
+    } cases[] = {
+        {"row count",
+         [](Pager&, Table& b) {
+             ASSERT_TRUE(b.write_counter(kRowsCounter, {5, 0}).ok());
+         },
+         "table BOOK: row count 5 but 2 rows"},
+        {"rows' counter record",
+         [&](Pager& p, Table&) { ASSERT_TRUE(p.erase(counter_key(t, kRowsCounter)).ok()); },
+         "table BOOK: the rows' counter record is missing"},
+        {"short row",
+         [&](Pager& p, Table&) {
+             ASSERT_TRUE(p.erase(row_key(t, 4)).ok());
+             ASSERT_TRUE(p.insert(row_key(t, 4) + "short", 9).ok());
+         },
+         "table BOOK: row 4 holds 5 bytes, the record length is 30"},
+        {"entry count",
+         [](Pager&, Table& b) {
+             ASSERT_TRUE(b.write_counter(0, {3, 0}).ok());
+         },
+         "table BOOK: key 1 (T:KEY): entry count 3 but 2 entries"},
+        {"row without its entry",
+         [&](Pager& p, Table& b) {
+             ASSERT_TRUE(p.erase(table_prefix(t) + std::string("\x00\x80\x00\x00\x01", 5)).ok());
+             ASSERT_TRUE(b.write_counter(0, {1, 0}).ok());
+         },
+         "table BOOK: key 1 (T:KEY): row 3 has no entry"},
+        {"row without its entry, but the key is incomplete from there",
+         [&](Pager& p, Table& b) {
+             ASSERT_TRUE(p.erase(table_prefix(t) + std::string("\x00\x80\x00\x00\x01", 5)).ok());
+             ASSERT_TRUE(b.write_counter(0, {1, 3}).ok());
+         },
+         nullptr},
+        {"entry without its row",
+         [&](Pager& p, Table& b) {
+             const std::string key = table_prefix(t) + std::string("\x00\x80\x00\x00\x32", 5);
+             ASSERT_TRUE(p.insert(key + std::string("\x00\x00\x00\x63", 4), key.size()).ok());
+             ASSERT_TRUE(b.write_counter(0, {3, 0}).ok());
+         },
+         "table BOOK: key 1 (T:KEY): entry 000000010080000032 has no row"},
+        {"entry that does not match its row",
+         [&](Pager& p, Table&) {
+             std::string row = image(5, "", -1e300, 0, 0, 0);
+             ASSERT_TRUE(p.erase(row_key(t, 4)).ok());
+             ASSERT_TRUE(p.insert(row_key(t, 4) + row, 9).ok());
+         },
+         "table BOOK: key 1 (T:KEY): entry 00000001007FFFFFFE does not match row 4"},
+        {"memo segment without its row",
+         [&](Pager& p, Table&) {
+             const std::string key = memo_key(t, 99, 0, 0);
+             ASSERT_TRUE(p.insert(key + "x", key.size()).ok());
+         },
+         "table BOOK: memo segment 00000001FC00000063000000 belongs to no row"},
+        {"segment of an undeclared memo",
+         [&](Pager& p, Table&) {
+             const std::string key = memo_key(t, 3, 1, 0);
+             ASSERT_TRUE(p.insert(key + "x", key.size()).ok());
+         },
+         "table BOOK: row 3 has segments of memo 2, the table declares 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::MemoryFileSystem fs;
+        ASSERT_TRUE(fs.make_directory("/data").ok());
+        write_sample(fs, "/data/books.tps", "BOOK");
+        {
+            std::unique_ptr<Pager> pager;
+            ASSERT_TRUE(Pager::open(fs, "/data/books.tps", platform::Access::ReadWrite,
+                                    platform::Share::DenyNone, false, pager)
+                            .ok());
+            ASSERT_TRUE(pager->begin_access().ok());
+            std::unique_ptr<Table> book;
+            ASSERT_TRUE(open_table(*pager, "BOOK", {}, book).ok());
+            c.damage(*pager, *book);
+            ASSERT_TRUE(pager->end_access().ok());
+            ASSERT_TRUE(pager->close().ok());
+        }
+        r = run_in_process(fs, {"check", "/data/books.tps"});
+        if (c.fault == nullptr) {
+            EXPECT_EQ(r.status, kExitOk) << r.out;
+            EXPECT_EQ(r.out, "ok\n");
+        } else {
+            EXPECT_EQ(r.status, kExitFault) << r.err;
+            EXPECT_EQ(r.out, std::string(c.fault) + "\n");
+            // Only the named table is checked when the PATH names one.
+            EXPECT_EQ(run_in_process(fs, {"check", "/data/books.tps/!OTHER"}).status, kExitOk);
+        }
     }
-    r = run({"check", "/data/books.tps"});
-    EXPECT_EQ(r.status, kExitFault);
-    EXPECT_EQ(r.out, "table BOOK: row count 5 but 2 rows\n");
-    // Only the named table is checked when the PATH names one.
-    r = run({"check", "/data/books.tps/!OTHER"});
-    EXPECT_EQ(r.status, kExitOk) << r.out;
 }
 
 // The built executable, on a real file the engine wrote.
