@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "dictionary/error_reporter.h"
 #include "ui/headless_driver.h"
 #include "ui/procedure.h"
 #include "ui/request.h"
@@ -35,8 +36,11 @@ void child_procedure(Threads& t, const std::string& tag) {
     }
     Window w("child_" + tag, "child " + tag);
     int close = w.add(ControlKind::Button, "?CLOSE", "Close");
-    while (auto e = w.accept())
+    while (auto e = w.accept()) {
+        if (e->kind == EventKind::Opened)
+            t.note("reporter: " + dict::ErrorReporter::instance().procedure());
         if (e->kind == EventKind::Accepted && e->control == close) w.close();
+    }
     set_response(Response::Completed);
 }
 
@@ -53,7 +57,7 @@ void parent_procedure(Threads& t, const std::string& tag) {
     while (auto e = w.accept()) {
         if (e->kind == EventKind::Accepted && e->control == open) {
             call("child_" + tag);
-            t.note("child_" + tag + " returned");
+            t.note("child_" + tag + " returned to " + dict::ErrorReporter::instance().procedure());
             message = "back";
             w.display();
         }
@@ -104,7 +108,8 @@ TEST_F(ThreadsTest, ModalCallRunsOnTheCallersThreadAndBlocksOnlyItsWindows) {
         bool parent = utf8(v->procedure).rfind("parent_", 0) == 0;
         EXPECT_EQ(v->blocked, parent) << utf8(v->procedure);
     }
-    EXPECT_TRUE(t.order.empty());
+    std::vector<std::string> expected = {"reporter: child_a", "reporter: child_b"};
+    EXPECT_EQ(t.order, expected);  // each thread's reporter names its own top window
 }
 
 TEST_F(ThreadsTest, ChildrenCloseInEitherOrder) {
@@ -118,9 +123,12 @@ TEST_F(ThreadsTest, ChildrenCloseInEitherOrder) {
         ASSERT_EQ(d.window("parent_" + first), "");  // takes input again
         EXPECT_EQ(d.text("?MSG"), "back");
         ASSERT_EQ(close_child(second), "");
-        std::vector<std::string> expected = {
-            "child_" + first + " returned", "parent_" + first + " regained focus",
-            "child_" + second + " returned", "parent_" + second + " regained focus"};
+        std::vector<std::string> expected = {"reporter: child_a",
+                                             "reporter: child_b",
+                                             "child_" + first + " returned to parent_" + first,
+                                             "parent_" + first + " regained focus",
+                                             "child_" + second + " returned to parent_" + second,
+                                             "parent_" + second + " regained focus"};
         EXPECT_EQ(t.order, expected);
         ASSERT_EQ(d.window("parent_" + second), "");
         ASSERT_EQ(d.cancel(), "");
@@ -136,7 +144,7 @@ TEST_F(ThreadsTest, ShutdownEndsThreadsStillWaiting) {
     desktop().shutdown();
     EXPECT_TRUE(d.windows().empty());
     EXPECT_EQ(desktop().running_threads(), 0);
-    EXPECT_EQ(t.order.size(), 4u);  // both children returned, both parents ended
+    EXPECT_EQ(t.order.size(), 6u);  // both children returned, both parents ended
 }
 
 TEST(DesktopHooks, ThreadHooksAndProcedureNames) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "dictionary/error_reporter.h"
 #include "ui/desktop.h"
 #include "ui/display_format.h"
 #include "ui/text.h"
@@ -15,10 +16,13 @@ Window::Window(std::string procedure, std::string caption) {
 }
 
 Window::~Window() {
-    if (opened_ && !closed_) {
-        closed_ = true;
-        desktop().close_window(id_);
-    }
+    if (opened_ && !closed_) finish();
+}
+
+void Window::finish() {
+    closed_ = true;
+    desktop().close_window(id_);
+    dict::ErrorReporter::instance().clear_procedure();
 }
 
 int Window::add(ControlKind kind, std::string use, std::string text, Rect at, int parent) {
@@ -146,6 +150,7 @@ bool Window::update(int id) {
 void Window::open() {
     if (opened_) return;
     opened_ = true;
+    dict::ErrorReporter::instance().register_procedure(view_.procedure);
     id_ = desktop().open_window(view_.procedure);
     view_.id = id_;
     events_.push_back(Event{EventKind::Opened});
@@ -298,8 +303,7 @@ std::optional<Event> Window::accept() {
     close_requested_ = false;
     for (;;) {
         if (closing_) {
-            closed_ = true;
-            desktop().close_window(id_);
+            finish();
             return std::nullopt;
         }
         std::optional<Event> next;

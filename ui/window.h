@@ -115,6 +115,7 @@ class Window {
 
   private:
     void apply(const Input& input);
+    void finish();
     void take_from_screen(int id, bool& ok);
     bool acts(int id) const;
 

@@ -62,7 +62,7 @@ void form_procedure(Form& f) {
             case EventKind::Accepted:
                 f.events.push_back("accepted " + w.control(e->control).use);
                 if (e->control == hidden || e->control == off) f.message = "wrong";
-                if (e->control == amount && f.amount > 1000) {
+                if (e->control == amount && f.amount >= 5000) {
                     f.message = ansi("Слишком много");
                     w.select(name);
                 }
@@ -103,9 +103,11 @@ TEST_F(WindowTest, TypingGoesThroughThePicture) {
     EXPECT_EQ(d.text("?AMOUNT"), "");  // zero shows blank ("b")
     EXPECT_EQ(d.text("?NAME"), "Иван");
     ASSERT_EQ(d.type("?AMOUNT", "12.345"), "");
-    EXPECT_EQ(form.amount,
-              12.35 - 0.005 + 0.005 ? 12.345 : 0);  // the variable keeps what was typed
-    EXPECT_EQ(d.text("?AMOUNT"), "12.35");          // shown through "n-_15.2b"
+    EXPECT_DOUBLE_EQ(form.amount, 12.35);  // read through "n-_15.2b": two decimals
+    EXPECT_EQ(d.text("?AMOUNT"), "12.35");
+    ASSERT_EQ(d.type("?AMOUNT", "1,234.5"), "");
+    EXPECT_DOUBLE_EQ(form.amount, 1234.5);
+    EXPECT_EQ(d.text("?AMOUNT"), "1234.50");  // "_" fill: no thousands commas
     ASSERT_EQ(d.type("?AMOUNT", "-7"), "");
     EXPECT_EQ(form.amount, -7);
     EXPECT_EQ(d.text("?AMOUNT"), "-7.00");
@@ -116,7 +118,8 @@ TEST_F(WindowTest, TypingGoesThroughThePicture) {
     ASSERT_EQ(d.type("?NAME", "Пётр Ильич"), "");
     EXPECT_EQ(form.name, ansi("Пётр Ильич"));
     std::vector<std::string> expected = {"opened",           "selected ?AMOUNT", "accepted ?AMOUNT",
-                                         "accepted ?AMOUNT", "selected ?NAME",   "accepted ?NAME"};
+                                         "accepted ?AMOUNT", "accepted ?AMOUNT", "selected ?NAME",
+                                         "accepted ?NAME"};
     EXPECT_EQ(form.events, expected);
 }
 
