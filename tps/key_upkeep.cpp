@@ -1,0 +1,92 @@
+// Key upkeep; see key_upkeep.h for the invariant it keeps.
+#include "tps/key_upkeep.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "tps/key_lookup.h"
+
+namespace fb::tps {
+
+KeyUpkeep::KeyUpkeep(Pager& pager, std::uint32_t table, const KeyEncoder& encoder)
+    : pager_(pager), table_(table), encoder_(encoder) {}
+
+Status KeyUpkeep::keep_current(std::uint32_t record, const std::string* old_image,
+                               const std::string* new_image, bool append) {
+    const std::size_t keys = encoder_.layout().keys.size();
+    for (std::size_t k = 0; k < keys; ++k) {
+        Status s = keep_key(static_cast<std::uint8_t>(k), record, old_image, new_image, append);
+        if (s.code == Error::DuplicateKey) {
+            // Put back the keys handled so far: the same steps with the images exchanged.
+            for (std::size_t j = 0; j < k; ++j)
+                FB_TRY(
+                    keep_key(static_cast<std::uint8_t>(j), record, new_image, old_image, append));
+            return s;
+        }
+        FB_TRY(s);
+    }
+    return Status::success();
+}
+
+Status KeyUpkeep::keep_key(std::uint8_t key, std::uint32_t record, const std::string* old_image,
+                           const std::string* new_image, bool append) {
+    const KeyDecl& decl = encoder_.layout().keys.at(key);
+    // Indexes declared without components are built on request, never kept.
+    if ((decl.attributes & key_attr::kDynamicIndex) || decl.components.empty())
+        return Status::success();
+    const bool deferred = (decl.attributes & key_attr::kIndex) || append;
+
+    CounterData counter;
+    bool have_counter = false;
+    FB_TRY(read_key_counter(pager_, table_, key, counter, have_counter));
+    if (deferred && counter.second != 0 && record >= counter.second) return Status::success();
+
+    std::optional<std::string> old_entry, new_entry;
+    if (old_image && !encoder_.is_null(key, *old_image))
+        old_entry = encoder_.entry_key(table_, key, *old_image, record);
+    if (new_image && !encoder_.is_null(key, *new_image))
+        new_entry = encoder_.entry_key(table_, key, *new_image, record);
+    if (!old_entry && !new_entry) return Status::success();
+    if (old_entry && new_entry && *old_entry == *new_entry) return Status::success();
+
+    if (deferred) {
+        std::uint32_t missing = counter.second == 0 ? record : std::min(counter.second, record);
+        if (have_counter && missing == counter.second) return Status::success();
+        counter.second = missing;
+        return write_key_counter(pager_, table_, key, counter);
+    }
+
+    int delta = 0;
+    Cursor at;
+    bool found = false;
+    if (new_entry) {
+        FB_TRY(pager_.find_exact(*new_entry, at, found));
+        if (found) {
+            auto owner = encoder_.entry_record(key, at.key_view(), at.data_view());
+            if (!owner || *owner != record) return Status::error(Error::DuplicateKey);
+            // The row's own entry is already there.
+        } else {
+            FB_TRY(pager_.insert(*new_entry + encoder_.entry_data(key, record), new_entry->size()));
+            ++delta;
+        }
+    }
+    if (old_entry) {
+        FB_TRY(pager_.find_exact(*old_entry, at, found));
+        if (found) {
+            auto owner = encoder_.entry_record(key, at.key_view(), at.data_view());
+            if (owner && *owner == record) {
+                FB_TRY(pager_.erase(*old_entry));
+                --delta;
+            }
+        }
+    }
+    if (delta == 0) return Status::success();
+    if (delta < 0 && counter.count < static_cast<std::uint32_t>(-delta))
+        counter.count = 0;
+    else
+        counter.count =
+            static_cast<std::uint32_t>(static_cast<std::int64_t>(counter.count) + delta);
+    return write_key_counter(pager_, table_, key, counter);
+}
+
+}  // namespace fb::tps
