@@ -15,6 +15,38 @@ constexpr int kBlinkHundredths = 50;
 // Wingdings "l", a filled circle.
 constexpr const char* kIndicatorSymbol = "l";
 
+// Where each control sits, by number: a grid of 44 x 28 buttons, 48 apart
+// across and 34 down, under the expression and the memory register.
+ui::Rect place(int number) {
+    struct Cell {
+        int number, column, row, columns;
+    };
+    static constexpr Cell kGrid[] = {
+        {19, 0, 0, 1}, {20, 1, 0, 1}, {21, 2, 0, 1}, {22, 3, 0, 1}, {23, 4, 0, 1}, {25, 0, 1, 1},
+        {18, 1, 1, 1}, {24, 2, 1, 1}, {16, 3, 1, 1}, {15, 4, 1, 1}, {7, 0, 2, 1},  {8, 1, 2, 1},
+        {9, 2, 2, 1},  {32, 3, 2, 1}, {27, 4, 2, 1}, {4, 0, 3, 1},  {5, 1, 3, 1},  {6, 2, 3, 1},
+        {31, 3, 3, 1}, {28, 4, 3, 1}, {1, 0, 4, 1},  {2, 1, 4, 1},  {3, 2, 4, 1},  {30, 3, 4, 1},
+        {26, 4, 4, 1}, {10, 0, 5, 1}, {11, 1, 5, 1}, {17, 2, 5, 1}, {29, 3, 5, 1}, {33, 4, 5, 1},
+        {14, 0, 6, 2}, {12, 2, 6, 2}, {13, 4, 6, 1},
+    };
+    for (const Cell& c : kGrid)
+        if (c.number == number) return {8 + c.column * 48, 72 + c.row * 34, c.columns * 48 - 4, 28};
+    switch (number) {
+        case kIndicator:
+            return {8, 42, 16, 20};
+        case kMemoryDisplay:
+            return {28, 42, 224, 20};
+        case 36:  // frame of the memory register
+            return {4, 38, 252, 28};
+        case 37:  // frame of the expression
+            return {4, 4, 252, 32};
+        case kDisplay:
+            return {8, 8, 244, 24};
+        default:
+            return {};
+    }
+}
+
 void show(ui::Window& w, const Calculator& calc) {
     w[kDisplay].fg = rgb_of(calc.display_colour());
     w[kIndicator].fg = rgb_of(calc.memory_indicator_colour());
@@ -58,6 +90,9 @@ double calculator(double starting_value, std::vector<dict::KeyAlias>* key_aliase
         w.add(ui::ControlKind::Display, std::string(texts.display_label));
         w.bind(kDisplay, ui::bind(display), std::string(texts.display_picture));
         w[kDisplay].font = display_font;
+        for (int id = 1; id <= kDisplay; ++id)
+            w[id].at = place(id);
+        w.set_size(260, 308);
         w.set_timer(kBlinkHundredths);
         w.select(static_cast<int>(CalculatorButton::Ok));
         show(w, calc);

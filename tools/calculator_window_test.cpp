@@ -73,6 +73,17 @@ TEST_F(CalculatorWindow, ShowsItsControlsInTheirNumberedOrder) {
     EXPECT_EQ(view->controls[20].bg, rgb_of(15718853));
     EXPECT_EQ(view->controls[13].tooltip.size(), 2u);  // round: a two-line tip
     EXPECT_EQ(view->controls[37].font.face, "Courier New");
+    // Every button has a place of its own.
+    for (int i = 0; i < kCalculatorButtonCount; ++i) {
+        const ui::Rect& a = view->controls[i].at;
+        EXPECT_GT(a.w, 0) << i + 1;
+        for (int j = 0; j < i; ++j) {
+            const ui::Rect& b = view->controls[j].at;
+            const bool apart =
+                a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+            EXPECT_TRUE(apart) << "buttons " << j + 1 << " and " << i + 1 << " overlap";
+        }
+    }
     ASSERT_EQ(driver_.press("?B:CANCEL"), "");
 }
 

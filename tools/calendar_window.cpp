@@ -87,6 +87,18 @@ void run_calendar(Calendar& cal, const std::string& caption, DayNumber date) {
         w.set_tooltip(ids.moves[i], {platform::utf8_to_ansi(kMoves[i].tip)});
     }
     ids.close = w.add(ui::ControlKind::Button, "?CLOSE", platform::utf8_to_ansi("&Закрыть"));
+    // Seven columns 32 wide: the title, the move buttons, the headers, six
+    // rows of days, the close button.
+    w[ids.title].at = {8, 6, 222, 20};
+    for (std::size_t i = 0; i < ids.moves.size(); ++i)
+        w[ids.moves[i]].at = {8 + static_cast<int>(i) * 32, 30, 30, 24};
+    for (std::size_t i = 0; i < ids.headers.size(); ++i)
+        w[ids.headers[i]].at = {8 + static_cast<int>(i) * 32, 60, 30, 18};
+    for (std::size_t i = 0; i < ids.days.size(); ++i)
+        w[ids.days[i]].at = {8 + static_cast<int>(i % 7) * 32, 80 + static_cast<int>(i / 7) * 26,
+                             30, 24};
+    w[ids.close].at = {136, 240, 94, 26};
+    w.set_size(238, 274);
     show(w, ids, cal, title);
 
     while (auto e = w.accept()) {
