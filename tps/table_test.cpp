@@ -7,6 +7,8 @@
 #include "platform/memory_file.h"
 #include "tps/collation.h"
 #include "tps/definition.h"
+#include "tps/key_encoder.h"
+#include "tps/key_upkeep.h"
 #include "tps/table_catalog.h"
 
 namespace fb::tps {
@@ -328,6 +330,38 @@ TEST_F(TableTest, HooksKeepKeysBeforeAndMemosAfterTheRow) {
     ASSERT_TRUE(t->remove(r).ok());
     EXPECT_EQ(calls.back().old_image, row(1, "a"));
     EXPECT_EQ(calls.back().new_image, "-");
+}
+
+TEST_F(TableTest, RowsWithTheEnginesKeyUpkeep) {
+    auto t = create("T", people(false));
+    const KeyEncoder encoder(t->layout(), t->collation());
+    KeyUpkeep upkeep(*pager_, t->number(), encoder);
+    t->hooks().keep_keys = [&](std::uint32_t r, const std::string* o, const std::string* n) {
+        return upkeep.keep_current(r, o, n);
+    };
+    std::uint32_t r1 = 0, r2 = 0, r3 = 0;
+    ASSERT_TRUE(t->add(row(1, "a"), r1).ok());
+    ASSERT_TRUE(t->add(row(2, "b"), r2).ok());
+    // P:KEY is unique: a second row numbered 1 is refused and nothing is stored.
+    EXPECT_EQ(t->add(row(1, "c"), r3).code, Error::DuplicateKey);
+    EXPECT_EQ(t->change(r2, row(1, "b")).code, Error::DuplicateKey);
+    std::string image;
+    ASSERT_TRUE(t->read(r2, image).ok());
+    EXPECT_EQ(image, row(2, "b"));
+    std::uint32_t count = 0;
+    ASSERT_TRUE(t->row_count(count).ok());
+    EXPECT_EQ(count, 2u);
+
+    ASSERT_TRUE(t->change(r2, row(3, "b")).ok());
+    EXPECT_TRUE(has_record(encoder.entry_key(t->number(), 0, row(3, "b"), r2)));
+    EXPECT_FALSE(has_record(encoder.entry_key(t->number(), 0, row(2, "b"), r2)));
+    ASSERT_TRUE(t->remove(r1).ok());
+    EXPECT_FALSE(has_record(encoder.entry_key(t->number(), 0, row(1, "a"), r1)));
+    EXPECT_FALSE(has_record(encoder.entry_key(t->number(), 1, row(1, "a"), r1)));
+    CounterData entries;
+    bool found = false;
+    ASSERT_TRUE(t->read_counter(0, entries, found).ok());
+    EXPECT_EQ(entries.count, 1u);
 }
 
 TEST_F(TableTest, DeletingARowRemovesItsMemoSegmentsOnly) {

@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/memory_file.h"
 #include "tps/key_encoder.h"
+#include "tps/key_upkeep.h"
 #include "tps/memo_segments.h"
 #include "tps/pager.h"
 #include "tps/record_kinds.h"
@@ -74,29 +75,13 @@ std::string image(std::int32_t num, std::string_view name, double sum, std::uint
     return r;
 }
 
-// Keeps the keys of a table the plain way: the old entry out, the new one in,
-// the entry count adjusted (no duplicate check: the sample has none).
-void keep_keys_plainly(Pager& pager, Table& t) {
+// Keeps the table's keys current through the engine's key upkeep.
+void keep_keys(Pager& pager, Table& t) {
     auto encoder = std::make_shared<KeyEncoder>(t.layout(), t.collation());
-    t.hooks().keep_keys = [&pager, &t, encoder](std::uint32_t r, const std::string* old_image,
-                                                const std::string* new_image) {
-        for (std::size_t i = 0; i < t.layout().keys.size(); ++i) {
-            const auto k = static_cast<std::uint8_t>(i);
-            CounterData c;
-            bool found = false;
-            FB_TRY(t.read_counter(k, c, found));
-            if (old_image && !encoder->is_null(k, *old_image)) {
-                FB_TRY(pager.erase(encoder->entry_key(t.number(), k, *old_image, r)));
-                --c.count;
-            }
-            if (new_image && !encoder->is_null(k, *new_image)) {
-                const std::string key = encoder->entry_key(t.number(), k, *new_image, r);
-                FB_TRY(pager.insert(key + encoder->entry_data(k, r), key.size()));
-                ++c.count;
-            }
-            FB_TRY(t.write_counter(k, c));
-        }
-        return Status::success();
+    auto upkeep = std::make_shared<KeyUpkeep>(pager, t.number(), *encoder);
+    t.hooks().keep_keys = [encoder, upkeep](std::uint32_t r, const std::string* old_image,
+                                            const std::string* new_image) {
+        return upkeep->keep_current(r, old_image, new_image);
     };
 }
 
@@ -110,7 +95,7 @@ void write_sample(platform::FileSystem& fs, const std::string& path, const std::
     ASSERT_TRUE(pager->begin_access().ok());
     std::unique_ptr<Table> t;
     ASSERT_TRUE(create_table(*pager, table, sample_layout(), t).ok());
-    keep_keys_plainly(*pager, *t);
+    keep_keys(*pager, *t);
     std::unique_ptr<Table> other;
     ASSERT_TRUE(create_table(*pager, "OTHER", sample_layout(), other).ok());
     std::uint32_t r = 0;
