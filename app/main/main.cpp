@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "ui/procedure.h"
+#include "ui/qt/qt_renderer.h"
 #include "ui/script_runner.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +19,8 @@ int main(int argc, char** argv) {
         }
         return fb::ui::run_script_file(argv[2], std::cout, std::cerr);
     }
+    // The main frame's procedure, once the application layer registers it.
+    if (fb::ui::has_procedure("Main")) return fb::uiqt::run_application(argc, argv, "Main");
     std::puts(
         "familybooks: the engine and libraries are built; the program window is not built yet.");
     return 0;
