@@ -381,6 +381,46 @@ TEST(Definition, LoadRefusesADefinitionThatCannotDescribeRows) {
               "COMPONENT : 1 : FIELD : D00011");
 }
 
+TEST(Definition, DamagedStreamsLoadOnlyAsUsableLayouts) {
+    // Streams of random bytes, with the counts kept small so that entries get
+    // parsed: loading and checking never read out of bounds, and a layout that
+    // loads has its fields inside the record and its components on fields.
+    std::uint32_t seed = 12345;
+    auto rnd = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    const std::string base = [] {
+        std::string s;
+        EXPECT_TRUE(definition_stream(sample_layout(), s).ok());
+        return s;
+    }();
+    int loaded_count = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string stream = base;
+        if (i % 3 == 0) stream.resize(rnd() % (base.size() + 1));
+        const int flips = 1 + rnd() % 6;
+        for (int f = 0; f < flips && !stream.empty(); ++f) {
+            stream[rnd() % stream.size()] = static_cast<char>(rnd() & 0xFF);
+        }
+        StoredBlocks stored;
+        stored.store_stream(stream);
+        TableLayout loaded;
+        (void)check_definition(stored.reader(), sample_layout());
+        if (!load_definition(stored.reader(), loaded).ok()) continue;
+        ++loaded_count;
+        for (const FieldDecl& f : loaded.fields) {
+            ASSERT_LE(std::size_t{f.offset} + f.size, loaded.record_length);
+            ASSERT_GE(f.elements, 1);
+        }
+        for (const KeyDecl& k : loaded.keys) {
+            for (const KeyComponent& c : k.components)
+                ASSERT_LT(c.field, loaded.fields.size());
+        }
+    }
+    EXPECT_GT(loaded_count, 100);
+}
+
 TEST(Definition, ValidatingADeclaredLayout) {
     using Change = std::function<void(TableLayout&)>;
     struct Case {

@@ -302,9 +302,11 @@ int cmd_check(platform::FileSystem& fs, const std::string& arg, std::ostream& ou
 
 int run(const std::vector<std::string>& args, platform::FileSystem& fs, std::ostream& out,
         std::ostream& err) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
-        out << kUsage;
-        return kExitOk;
+    for (const auto& a : args) {
+        if (a == "--help" || a == "-h") {
+            out << kUsage;
+            return kExitOk;
+        }
     }
     if (args.size() != 2) {
         err << kUsage;

@@ -194,9 +194,12 @@ TEST_F(TpsutilTest, ErrorsGoToTheErrorStreamWithANonZeroStatus) {
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
-    const Result help = run({"--help"});
-    EXPECT_EQ(help.status, kExitOk);
-    EXPECT_NE(help.out.find("dump PATH"), std::string::npos);
+    for (const auto& args : {std::vector<std::string>{"--help"}, {"dump", "--help"}}) {
+        const Result help = run(args);
+        EXPECT_EQ(help.status, kExitOk);
+        EXPECT_NE(help.out.find("dump PATH"), std::string::npos);
+        EXPECT_TRUE(help.err.empty());
+    }
 }
 
 TEST_F(TpsutilTest, CheckFindsTheFirstFault) {
