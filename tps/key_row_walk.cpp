@@ -1,0 +1,74 @@
+// Rows in key order; see key_row_walk.h.
+#include "tps/key_row_walk.h"
+
+namespace fb::tps {
+
+KeyRowWalk::KeyRowWalk(Table& table, const KeyEncoder& encoder, std::uint8_t key)
+    : table_(table), lookup_(table.pager(), table.number(), encoder, key) {}
+
+Status KeyRowWalk::settle(KeyEntry entry, bool entry_found, bool forward, KeyRow& out,
+                          bool& found) {
+    found = false;
+    while (entry_found) {
+        std::string image;
+        Status s = table_.read(entry.record, image);
+        if (s.ok()) {
+            out.entry = std::move(entry);
+            out.image = std::move(image);
+            found = true;
+            return s;
+        }
+        if (s.code != Error::RecordNotFound) return s;
+        const std::string from = entry.key;
+        if (forward)
+            FB_TRY(lookup_.next(from, entry, entry_found));
+        else
+            FB_TRY(lookup_.previous(from, entry, entry_found));
+    }
+    return Status::success();
+}
+
+Status KeyRowWalk::first(KeyRow& out, bool& found) {
+    KeyEntry e;
+    bool f = false;
+    FB_TRY(lookup_.first(e, f));
+    return settle(std::move(e), f, true, out, found);
+}
+
+Status KeyRowWalk::last(KeyRow& out, bool& found) {
+    KeyEntry e;
+    bool f = false;
+    FB_TRY(lookup_.last(e, f));
+    return settle(std::move(e), f, false, out, found);
+}
+
+Status KeyRowWalk::next(std::string_view from, KeyRow& out, bool& found) {
+    KeyEntry e;
+    bool f = false;
+    FB_TRY(lookup_.next(from, e, f));
+    return settle(std::move(e), f, true, out, found);
+}
+
+Status KeyRowWalk::previous(std::string_view from, KeyRow& out, bool& found) {
+    KeyEntry e;
+    bool f = false;
+    FB_TRY(lookup_.previous(from, e, f));
+    return settle(std::move(e), f, false, out, found);
+}
+
+Status KeyRowWalk::from_value(std::string_view image, bool forward, KeyRow& out, bool& found) {
+    KeyEntry e;
+    bool f = false;
+    FB_TRY(lookup_.position(image, forward, e, f));
+    return settle(std::move(e), f, forward, out, found);
+}
+
+Status KeyRowWalk::from_position(std::string_view position, bool forward, KeyRow& out,
+                                 bool& found) {
+    KeyEntry e;
+    bool f = false;
+    FB_TRY(lookup_.position_at(position, forward, e, f));
+    return settle(std::move(e), f, forward, out, found);
+}
+
+}  // namespace fb::tps

@@ -1,0 +1,49 @@
+// Rows of a table in the order of one of its keys.
+//
+// Each key entry (key_encoder.h) leads to its row by the record number it carries; an entry
+// whose row cannot be found (T F3 R missing) is passed over, in the direction of the walk, so
+// a walk only ever returns rows that exist.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tps/error.h"
+#include "tps/key_encoder.h"
+#include "tps/key_lookup.h"
+#include "tps/table.h"
+
+namespace fb::tps {
+
+// A row reached through a key: its entry and its record image (text converted back).
+struct KeyRow {
+    KeyEntry entry;
+    std::string image;
+};
+
+class KeyRowWalk {
+  public:
+    // `table` and `encoder` must outlive the walk; the encoder is built for the table.
+    KeyRowWalk(Table& table, const KeyEncoder& encoder, std::uint8_t key);
+
+    Status first(KeyRow& out, bool& found);
+    Status last(KeyRow& out, bool& found);
+    // The row of the entry strictly after (before) the key part `from`.
+    Status next(std::string_view from, KeyRow& out, bool& found);
+    Status previous(std::string_view from, KeyRow& out, bool& found);
+    // The row at or after (forward) or at or before (backward) a record image's key value.
+    Status from_value(std::string_view image, bool forward, KeyRow& out, bool& found);
+    // The row at or after (forward) or at or before (backward) a position string.
+    Status from_position(std::string_view position, bool forward, KeyRow& out, bool& found);
+
+  private:
+    // Reads the row of `entry`, stepping on in the walk's direction past entries whose row
+    // is gone.
+    Status settle(KeyEntry entry, bool entry_found, bool forward, KeyRow& out, bool& found);
+
+    Table& table_;
+    KeyLookup lookup_;
+};
+
+}  // namespace fb::tps
