@@ -83,7 +83,7 @@ double calculator(double starting_value, std::vector<dict::KeyAlias>* key_aliase
         w.add(ui::ControlKind::Prompt, std::string(texts.indicator_label), kIndicatorSymbol);
         w[kIndicator].font = {"Wingdings", 0, false};
         w.add(ui::ControlKind::Display, std::string(texts.memory_label));
-        w.bind(kMemoryDisplay, ui::bind(memory), "s50");
+        w.bind(kMemoryDisplay, ui::bind(memory), std::string(texts.memory_picture));
         w[kMemoryDisplay].font = display_font;
         w.add(ui::ControlKind::Group, "?PANEL2");
         w.add(ui::ControlKind::Group, "?PANEL1");
