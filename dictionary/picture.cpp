@@ -2,6 +2,7 @@
 
 #include "dictionary/case_table.h"
 #include "dictionary/day_number.h"
+#include "dictionary/fixed_text.h"
 #include "dictionary/locale_settings.h"
 #include "dictionary/real_math.h"
 
@@ -54,9 +55,8 @@ int to_int(std::string_view digits) {
     return v;
 }
 
-std::string fit(std::string text, int width) {
-    text.resize(static_cast<std::size_t>(width), ' ');
-    return text;
+std::string fit(std::string_view text, int width) {
+    return fixed_width(text, static_cast<std::size_t>(width));
 }
 
 std::string format_number(const Picture& p, double value) {
@@ -294,7 +294,7 @@ std::string format(const Picture& p, double value) {
 }
 
 std::string format(const Picture& p, std::string_view text) {
-    if (p.kind() == Picture::Kind::Text) return fit(std::string(text), p.width());
+    if (p.kind() == Picture::Kind::Text) return fit(text, p.width());
     return format(p, text_as_number(text));
 }
 
