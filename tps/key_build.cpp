@@ -57,35 +57,48 @@ Status build_key(Table& table, const KeyEncoder& encoder, std::uint8_t key,
     if (options.full || (decl.attributes & key_attr::kIndex))
         FB_TRY(delete_entries_from(pager, t, encoder, key, start, options, deleted));
 
-    // The entries of the rows from `start` on, in key order.
+    // The entries of the rows from `start` on, read in record-number order and inserted in
+    // key order, a batch of at most options.batch_bytes at a time. Rows come in ascending
+    // record numbers, so of two equal values of a unique key the smaller R is always
+    // inserted first, whether they fall in one batch or in two.
+    std::uint32_t inserted = 0;
+    std::uint32_t clash = 0;
     std::vector<std::pair<std::string, std::uint32_t>> entries;
+    std::size_t batch_size = 0;
+    auto flush = [&]() -> Status {
+        std::sort(entries.begin(), entries.end());
+        for (const auto& [entry, owner] : entries) {
+            Cursor at;
+            bool exists = false;
+            FB_TRY(pager.find_exact(entry, at, exists));
+            if (exists) {
+                auto existing = encoder.entry_record(key, at.key_view(), at.data_view());
+                if (existing && *existing == owner) continue;  // the row's entry is there
+                if (clash == 0 || owner < clash) clash = owner;
+                continue;
+            }
+            FB_TRY(pager.insert(entry + encoder.entry_data(key, owner), entry.size()));
+            ++inserted;
+            FB_TRY(maybe_commit(pager, options));
+        }
+        entries.clear();
+        batch_size = 0;
+        return Status::success();
+    };
+
     std::uint32_t record = start - 1;
     std::string image;
     bool found = false;
     FB_TRY(table.next(record, record, image, found));
     while (found) {
-        if (!encoder.is_null(key, image))
+        if (!encoder.is_null(key, image)) {
             entries.emplace_back(encoder.entry_key(t, key, image, record), record);
+            batch_size += entries.back().first.size() + sizeof(entries.back());
+            if (batch_size >= options.batch_bytes) FB_TRY(flush());
+        }
         FB_TRY(table.next(record, record, image, found));
     }
-    std::sort(entries.begin(), entries.end());
-
-    std::uint32_t inserted = 0;
-    std::uint32_t clash = 0;
-    for (const auto& [entry, owner] : entries) {
-        Cursor at;
-        bool exists = false;
-        FB_TRY(pager.find_exact(entry, at, exists));
-        if (exists) {
-            auto existing = encoder.entry_record(key, at.key_view(), at.data_view());
-            if (existing && *existing == owner) continue;  // the row's entry is there already
-            if (clash == 0 || owner < clash) clash = owner;
-            continue;
-        }
-        FB_TRY(pager.insert(entry + encoder.entry_data(key, owner), entry.size()));
-        ++inserted;
-        FB_TRY(maybe_commit(pager, options));
-    }
+    FB_TRY(flush());
 
     std::int64_t count = static_cast<std::int64_t>(counter.count) - deleted + inserted;
     counter.count = static_cast<std::uint32_t>(std::max<std::int64_t>(count, 0));

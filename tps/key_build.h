@@ -3,7 +3,8 @@
 //
 // A key's counter record (T F6 k) says from which record number its entries are missing
 // (0: complete). A build reads the rows from that number on (every row with a full build),
-// encodes their entries (key_encoder.h), sorts them and inserts them in order. Entries of
+// encodes their entries (key_encoder.h), sorts them and inserts them in order, in batches of
+// bounded size. Entries of
 // those rows are deleted first for an index and for a full build, since an index may hold
 // entries of rows changed since. A unique key never gets a second entry of one value: a
 // clashing entry is not inserted, the key stays incomplete from the smallest clashing record
@@ -26,6 +27,9 @@ struct KeyBuildOptions {
     // Called whenever at least `commit_pages` pages are dirty (and nothing else when empty).
     std::function<Status()> commit;
     std::size_t commit_pages = 400;
+    // Entries are sorted and inserted in batches of about this many bytes, which bounds the
+    // memory a build of a large table takes.
+    std::size_t batch_bytes = std::size_t{16} << 20;
 };
 
 // Builds key `key` of the table (indexes declared without components are not built here).

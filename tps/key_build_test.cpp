@@ -145,10 +145,15 @@ TEST_F(KeyBuildTest, BuildCompletesKeysAfterAppends) {
     EXPECT_FALSE(pager_->has_changes());
 }
 
-TEST_F(KeyBuildTest, ClashingUniqueValuesLeaveTheKeyIncompleteUntilFixed) {
+// Batches of one entry each give the same result as one batch for all.
+class KeyBuildBatchTest : public KeyBuildTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(KeyBuildBatchTest, ClashingUniqueValuesLeaveTheKeyIncompleteUntilFixed) {
+    KeyBuildOptions options;
+    options.batch_bytes = GetParam();
     std::vector<std::uint32_t> r;
     append({row("Анна", 1), row("Борис", 2), row("Вера", 1), row("Галина", 2), row("Ева", 5)}, r);
-    EXPECT_EQ(build_key(*table_, *encoder_, 0, {}).code, Error::DuplicateKey);
+    EXPECT_EQ(build_key(*table_, *encoder_, 0, options).code, Error::DuplicateKey);
     EXPECT_EQ(walk(0), (std::vector<std::uint32_t>{r[0], r[1], r[4]}));
     EXPECT_EQ(counter(0).count, 3u);
     EXPECT_EQ(counter(0).second, r[2]);  // the smallest clashing record number
@@ -156,11 +161,17 @@ TEST_F(KeyBuildTest, ClashingUniqueValuesLeaveTheKeyIncompleteUntilFixed) {
     // The clashing rows get other numbers; the next build completes the key from there.
     ASSERT_TRUE(table_->change(r[2], row("Вера", 3)).ok());
     ASSERT_TRUE(table_->change(r[3], row("Галина", 4)).ok());
-    ASSERT_TRUE(build_key(*table_, *encoder_, 0, {}).ok());
+    ASSERT_TRUE(build_key(*table_, *encoder_, 0, options).ok());
     EXPECT_EQ(walk(0), (std::vector<std::uint32_t>{r[0], r[1], r[2], r[3], r[4]}));
     EXPECT_EQ(counter(0).count, 5u);
     EXPECT_EQ(counter(0).second, 0u);
+    // The duplicate-allowing key, built in the same batches, is in key order too.
+    ASSERT_TRUE(build_key(*table_, *encoder_, 1, options).ok());
+    EXPECT_EQ(walk(1), (std::vector<std::uint32_t>{r[0], r[1], r[2], r[3], r[4]}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Batches, KeyBuildBatchTest,
+                         ::testing::Values(std::size_t{1}, std::size_t{16} << 20));
 
 TEST_F(KeyBuildTest, IndexBuildReplacesStaleEntriesAndFullBuildStartsOver) {
     install_key_upkeep(*table_);
