@@ -32,6 +32,7 @@ Status Pager::commit() {
     cache_.begin_operation();
     if (!has_changes() || access_ == platform::Access::Read) return Status::success();
     if (!header_valid_) return Status::check(1143);
+    FB_TRY(ensure_tree());  // a committed file always has its first page
     Status s = assign_zones();
     if (s.ok()) s = write_changes();
     if (!s.ok()) {
