@@ -80,6 +80,11 @@ struct ControlView {
     std::vector<std::vector<std::string>> rows;  // the loaded page, already formatted
     int selected = -1;                           // index into rows, -1 none
     std::vector<std::string> row_icons;          // per row, may be empty
+    struct PopupItem {
+        std::string text;  // "&Добавить"
+        int press = 0;     // the control that choosing it presses
+    };
+    std::vector<PopupItem> popup;  // the list's context menu
     // Sheet
     int tab = 0;
     // Image

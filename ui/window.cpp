@@ -126,6 +126,16 @@ void Window::display(int id) {
     }
 }
 
+Value Window::value(int id) const {
+    control(id);
+    return bindings_[id - 1] ? bindings_[id - 1].get() : Value{std::string()};
+}
+
+void Window::set_value(int id, const Value& value) {
+    control(id);
+    if (bindings_[id - 1]) bindings_[id - 1].set(value);
+}
+
 void Window::take_from_screen(int i, bool& ok) {
     const Binding& b = bindings_[i - 1];
     ControlView& c = view_.controls[i - 1];

@@ -92,6 +92,11 @@ class Window {
     // Takes what entries show into their variables (0: every entry); false
     // when a text does not read through its picture (the focus goes there).
     bool update(int id = 0);
+    // The bound variable's value (an empty text when the control has no binding).
+    Value value(int id) const;
+    // Sets the bound variable (does not redisplay).
+    void set_value(int id, const Value& value);
+    bool bound(int id) const { return id >= 1 && id <= count() && bindings_[id - 1]; }
     // The control's text now on screen (entries) or caption (others).
     std::string screen(int id) const { return control(id).screen; }
 

@@ -1,0 +1,273 @@
+#include "ui/browse.h"
+
+#include <algorithm>
+
+#include "ui/display_format.h"
+#include "ui/procedure.h"
+#include "ui/text.h"
+#include "ui/window.h"
+
+namespace fb::ui {
+
+Browse::Browse(Window& window, int list, RowSource& source)
+    : w_(window), list_(list), source_(source) {}
+
+void Browse::add_column(Column column, Binding value) {
+    columns_.push_back(std::move(column));
+    values_.push_back(std::move(value));
+    w_.set_columns(list_, columns_);
+}
+
+void Browse::set_page(int rows, int margin) {
+    page_ = std::max(1, rows);
+    margin_ = std::max(0, margin);
+}
+
+bool Browse::read(bool forward) {
+    for (;;) {
+        if (!(forward ? source_.next() : source_.previous())) return false;
+        if (!prepare_ || prepare_()) return true;
+    }
+}
+
+bool Browse::read_start(Start start, const Position& position) {
+    bool ok = start == Start::First  ? source_.first()
+              : start == Start::Last ? source_.last()
+                                     : source_.reposition(position);
+    if (!ok) return false;
+    if (!prepare_ || prepare_()) return true;
+    return start == Start::Last ? read(false) : read(true);
+}
+
+Browse::Row Browse::capture() {
+    Row r;
+    r.position = source_.position();
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        r.cells.push_back(show_value(values_[i].get(), columns_[i].picture));
+    if (icon_) r.icon = icon_();
+    return r;
+}
+
+void Browse::load(Start start, const Position& position) {
+    rows_.clear();
+    top_ = sel_ = 0;
+    if (!read_start(start, position)) {
+        if (start != Start::At || !read_start(Start::Last, {})) {
+            show();
+            return;
+        }
+        start = Start::Last;
+    }
+    Row anchor = capture();
+    rows_.push_back(anchor);
+    int after = 1;
+    if (start != Start::Last)
+        for (; after < page_ + margin_ && read(true); ++after)
+            rows_.push_back(capture());
+    int wanted_before = margin_ + std::max(0, page_ - after);
+    int before = 0;
+    if (wanted_before > 0 && source_.reposition(anchor.position))
+        for (; before < wanted_before && read(false); ++before)
+            rows_.push_front(capture());
+    int anchor_index = before;
+    top_ = std::min(anchor_index, std::max(0, static_cast<int>(rows_.size()) - page_));
+    sel_ = anchor_index - top_;
+    show();
+}
+
+void Browse::show() {
+    int end = std::min(static_cast<int>(rows_.size()), top_ + page_);
+    std::vector<std::vector<std::string>> shown;
+    std::vector<std::string> icons;
+    for (int i = top_; i < end; ++i) {
+        shown.push_back(rows_[i].cells);
+        icons.push_back(rows_[i].icon);
+    }
+    if (!shown.empty()) sel_ = std::clamp(sel_, 0, static_cast<int>(shown.size()) - 1);
+    w_.set_rows(list_, std::move(shown), sel_, std::move(icons));
+    ControlView& list = w_.control(list_);
+    list.popup.clear();
+    const std::pair<int, const char*> items[] = {
+        {actions_.insert, "&Добавить"}, {actions_.change, "&Изменить"},
+        {actions_.remove, "&Удалить"},  {actions_.view, "&Просмотреть"},
+        {actions_.select, "&Выбрать"},
+    };
+    for (auto [button, text] : items)
+        if (action_shown(button)) list.popup.push_back({ansi(text), button});
+}
+
+bool Browse::action_shown(int button) const {
+    if (button == 0 || !w_.visible(button)) return false;
+    if (view_only_ && button != actions_.select) return false;
+    return true;
+}
+
+void Browse::reset() {
+    load(Start::First);
+}
+
+void Browse::reset_at(const Position& position) {
+    load(Start::At, position);
+}
+
+void Browse::reset_at_buffer() {
+    if (source_.reposition_buffer())
+        load(Start::At, source_.position());
+    else
+        load(Start::Last);
+}
+
+std::optional<Position> Browse::selected_position() const {
+    int i = top_ + sel_;
+    if (i < 0 || i >= static_cast<int>(rows_.size())) return std::nullopt;
+    return rows_[i].position;
+}
+
+bool Browse::fetch_selected() {
+    auto p = selected_position();
+    if (!p || !source_.reposition(*p)) return false;
+    return source_.position() == *p;
+}
+
+void Browse::scroll(int k) {
+    if (rows_.empty() || k == 0) return;
+    int new_top = top_ + k;
+    int size = static_cast<int>(rows_.size());
+    if (new_top >= 0 && new_top + page_ <= size) {
+        top_ = new_top;
+        show();
+        return;
+    }
+    // Out of the rows held: walk from the nearest held row, then re-read around it.
+    Position anchor;
+    if (new_top >= 0 && new_top < size) {
+        anchor = rows_[new_top].position;
+    } else if (k > 0) {
+        if (!source_.reposition(rows_.back().position)) return;
+        anchor = rows_.back().position;
+        for (int steps = new_top - (size - 1); steps > 0 && read(true); --steps)
+            anchor = source_.position();
+    } else {
+        if (!source_.reposition(rows_.front().position)) return;
+        anchor = rows_.front().position;
+        for (int steps = -new_top; steps > 0 && read(false); --steps)
+            anchor = source_.position();
+    }
+    int keep = sel_;
+    load(Start::At, anchor);
+    sel_ = keep;
+    show();
+}
+
+void Browse::call_form(Request request) {
+    if (view_only_ || update_.empty()) return;
+    std::optional<Position> before = selected_position();
+    if (request != Request::Insert && !fetch_selected()) return;
+    set_request(request);
+    call(update_);
+    Response r = response();
+    set_response(Response::None);
+    if (r == Response::Completed)
+        reset_at_buffer();
+    else if (before)
+        reset_at(*before);
+    else
+        reset();
+    w_.display();
+}
+
+void Browse::select_and_close() {
+    if (!fetch_selected()) return;
+    selected_ = true;
+    set_response(Response::Completed);
+    w_.close();
+}
+
+bool Browse::take(const Event& e) {
+    switch (e.kind) {
+        case EventKind::Opened:
+            reset();
+            return false;
+        case EventKind::Scroll:
+            if (e.control != list_) return false;
+            scroll(e.number);
+            return true;
+        case EventKind::Locate:
+            if (e.control != list_) return false;
+            if (source_.seek(e.text) && (!prepare_ || prepare_() || read(true)))
+                load(Start::At, source_.position());
+            else
+                load(Start::Last);
+            return true;
+        case EventKind::Key:
+            if (e.control != list_) return false;
+            if (e.text == "Home") {
+                load(Start::First);
+                return true;
+            }
+            if (e.text == "End") {
+                load(Start::Last);
+                return true;
+            }
+            if (e.text == "Down" || e.text == "Up") {
+                int k = e.text == "Down" ? 1 : -1;
+                int shown = std::min(page_, static_cast<int>(rows_.size()) - top_);
+                if (sel_ + k >= 0 && sel_ + k < shown) {
+                    sel_ += k;
+                    show();
+                    fetch_selected();
+                } else {
+                    scroll(k);
+                }
+                return true;
+            }
+            if (e.text == "PageDown" || e.text == "PageUp") {
+                scroll(e.text == "PageDown" ? page_ : -page_);
+                return true;
+            }
+            return false;
+        case EventKind::NewSelection:
+            if (e.control == list_) {
+                sel_ = w_.selected_row(list_);
+                fetch_selected();
+                return true;
+            }
+            if (sheet_ != 0 && e.control == sheet_) {
+                source_.set_order(w_.control(sheet_).tab);
+                reset();
+                return true;
+            }
+            return false;
+        case EventKind::Accepted:
+            if (e.control == list_) {
+                if (action_shown(actions_.select))
+                    select_and_close();
+                else if (action_shown(actions_.change) && w_.enabled(actions_.change))
+                    call_form(Request::Change);
+                else if (action_shown(actions_.view) && w_.enabled(actions_.view))
+                    call_form(Request::View);
+                return true;
+            }
+            if (e.control == 0) return false;
+            if (e.control == actions_.insert)
+                call_form(Request::Insert);
+            else if (e.control == actions_.change)
+                call_form(Request::Change);
+            else if (e.control == actions_.remove)
+                call_form(Request::Delete);
+            else if (e.control == actions_.view)
+                call_form(Request::View);
+            else if (e.control == actions_.select)
+                select_and_close();
+            else
+                return false;
+            return true;
+        case EventKind::CloseRequest:
+            if (!selected_) set_response(Response::Cancelled);
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace fb::ui
