@@ -7,9 +7,8 @@
 // zone is dense, every changed page has a real number in the zone of its
 // size, and every child number and the root number are real.
 //
-// Step 2, write: the changed page images and the header go to the file. This
-// is the one place that writes committed data: the durable commit protocol
-// replaces write_changes() and keeps step 1 as it is.
+// Step 2, write: the changed page images and the header reach the file by
+// the two-phase shadow commit of shadow_commit.cpp.
 #include <algorithm>
 #include <array>
 
@@ -30,22 +29,15 @@ std::size_t units_of(const Page& page) {
 
 Status Pager::commit() {
     cache_.begin_operation();
-    if (!has_changes() || access_ == platform::Access::Read) return Status::success();
+    // A file in a transaction holds its commits back (transaction.h).
+    if (in_transaction_ || !has_changes() || access_ == platform::Access::Read)
+        return Status::success();
     if (!header_valid_) return Status::check(1143);
     FB_TRY(ensure_tree());  // a committed file always has its first page
-    Status s = assign_zones();
-    if (s.ok()) s = write_changes();
-    if (!s.ok()) {
-        // What is on disk is the truth again; the changes are lost.
-        drop_cache();
-        header_valid_ = false;
-        header_dirty_ = false;
-        Status reread = refresh_header();
-        (void)reread;
-        return s;
-    }
-    ++generation_;
-    return Status::success();
+    // Step 2 is the two-phase shadow commit (shadow_commit.cpp); prepare()
+    // runs step 1 under the commit lock.
+    FB_TRY(prepare());
+    return finish();
 }
 
 Status Pager::assign_zones() {
@@ -95,33 +87,6 @@ Status Pager::assign_zones() {
         FB_TRY(header_.zones.compact(*this));
     }
     return Status::check(1735);
-}
-
-Status Pager::write_changes() {
-    header_.change_count += 1;
-    std::vector<Page*> dirty;
-    cache_.for_each([&](Page* p) {
-        if (p->dirty) dirty.push_back(p);
-    });
-    std::sort(dirty.begin(), dirty.end(),
-              [](const Page* a, const Page* b) { return a->number < b->number; });
-    for (Page* p : dirty) {
-        finish_image(*p, p->image);
-        FB_TRY(write_block(page_offset(p->number), p->image.data(), p->image.size()));
-    }
-    std::array<std::uint8_t, FileHeader::kSize> head{};
-    header_.encode(head);
-    FB_TRY(write_block(0, head.data(), head.size()));
-    const platform::IoStatus io = file_->flush();
-    if (!io.ok()) return Status{static_cast<Error>(io.code), io.sys_errno, {}};
-    for (Page* p : dirty) {
-        cache_.mark_clean(p);
-        p->image.clear();
-        p->image.shrink_to_fit();
-        p->image_valid = false;
-    }
-    header_dirty_ = false;
-    return Status::success();
 }
 
 }  // namespace fb::tps

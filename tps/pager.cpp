@@ -22,18 +22,31 @@ Status from_io(const platform::IoStatus& io) {
 
 }  // namespace
 
-Pager::Pager(std::unique_ptr<platform::File> file, platform::Access access)
-    : file_(std::move(file)), access_(access) {}
+Pager::Pager(platform::FileSystem& fs, std::string path, std::unique_ptr<platform::File> file,
+             platform::Access access, platform::Share share)
+    : file_(std::move(file)),
+      access_(access),
+      fs_(&fs),
+      file_path_(std::move(path)),
+      share_(share),
+      locks_(std::make_unique<FileLocks>(*file_, share)) {}
 
-Pager::~Pager() = default;
+Pager::~Pager() {
+    // Locks go before the file they are on.
+    locks_.reset();
+}
 
 Status Pager::open(platform::FileSystem& fs, const std::string& path, platform::Access access,
                    platform::Share share, bool create, std::unique_ptr<Pager>& out) {
     std::unique_ptr<platform::File> file;
     platform::IoStatus io = fs.open(path, access, share, create, file);
     if (!io.ok()) return from_io(io);
-    std::unique_ptr<Pager> pager(new Pager(std::move(file), access));
-    FB_TRY(pager->refresh_header());
+    std::unique_ptr<Pager> pager(new Pager(fs, path, std::move(file), access, share));
+    // Opening is an operation of its own: it ends with its access.
+    Status s = pager->refresh_header();
+    pager->locks_->release_access_locks();
+    pager->fresh_ = false;
+    FB_TRY(s);
     out = std::move(pager);
     return Status::success();
 }
@@ -53,7 +66,11 @@ Status Pager::close() {
         }
     }
     active_ = false;
+    fresh_ = false;
+    in_transaction_ = false;
+    if (prepared_) (void)reset_prepared();
     drop_cache();
+    locks_->release_all();
     file_.reset();
     return s;
 }
@@ -61,47 +78,76 @@ Status Pager::close() {
 Status Pager::begin_access() {
     if (!file_) return Status::error(Error::FileNotOpen);
     if (active_) return Status::success();
+    // Whatever an idle read still holds goes; a writer holds the gate (deny
+    // none) for its whole access.
+    locks_->release_access_locks();
+    fresh_ = false;
     active_ = true;
     cache_.begin_operation();
-    if (!has_changes()) {
-        Status s = refresh_header();
-        if (!s.ok()) {
-            active_ = false;
-            return s;
-        }
+    Status s = has_changes() ? locks_->take_writer_gate(LockWait::Unlimited) : refresh_header();
+    if (!s.ok()) {
+        active_ = false;
+        locks_->release_access_locks();
+        return s;
     }
     return Status::success();
 }
 
 Status Pager::end_access() {
-    if (!active_) return Status::success();
-    Status s = commit();
+    // A file in a transaction stays active until the transaction ends.
+    if (in_transaction_) return Status::success();
+    Status s = Status::success();
+    if (active_) s = commit();
     active_ = false;
+    fresh_ = false;
+    locks_->release_access_locks();
     return s;
 }
 
 Status Pager::refresh_header() {
-    std::uint64_t size = 0;
-    platform::IoStatus io = file_->size(size);
-    if (!io.ok()) return from_io(io);
-    FileHeader read;
-    if (size == 0) {
-        read = FileHeader::fresh();
-    } else {
-        if (size < FileHeader::kSize) return Status::error(Error::InvalidDataFile);
-        std::array<std::uint8_t, FileHeader::kSize> bytes{};
-        Status s = read_block(0, bytes.data(), bytes.size());
-        if (!s.ok()) return s.extended_code == 2172 ? Status::error(Error::InvalidDataFile) : s;
-        FB_TRY(FileHeader::decode(bytes, read));
-    }
-    if (header_valid_ && header_.change_count >= read.change_count && size != 0) {
+    // Deny none: the writer gate for a writer, a reader slot for an idle
+    // reader. Other modes share the file with nobody who writes, so the header
+    // is read only when none is cached (or a shadow view awaits its repair).
+    if (locks_->uses_readers()) {
+        if (active_) {
+            FB_TRY(locks_->take_writer_gate(LockWait::Unlimited));
+        } else {
+            FB_TRY(locks_->take_reader(LockWait::Unlimited));
+        }
+    } else if (header_valid_ && !view_from_shadow_) {
+        fresh_ = true;
         return Status::success();
     }
+    FileHeader read;
+    std::uint64_t size = 0;
+    FB_TRY(read_header_at_zero(read, size));
+    fresh_ = true;
+    if (read.shadow_start != read.shadow_end) return recover(read);
+    const bool keep = header_valid_ && !view_from_shadow_ && size != 0 &&
+                      header_.change_count >= read.change_count;
+    disk_header_ = read;
+    if (keep) return Status::success();
     drop_cache();
+    shadow_map_.clear();
+    view_from_shadow_ = false;
     header_ = read;
     header_valid_ = true;
     header_dirty_ = false;
     return Status::success();
+}
+
+Status Pager::read_header_at_zero(FileHeader& out, std::uint64_t& size) {
+    platform::IoStatus io = file_->size(size);
+    if (!io.ok()) return from_io(io);
+    if (size == 0) {
+        out = FileHeader::fresh();
+        return Status::success();
+    }
+    if (size < FileHeader::kSize) return Status::error(Error::InvalidDataFile);
+    std::array<std::uint8_t, FileHeader::kSize> bytes{};
+    Status s = read_block(0, bytes.data(), bytes.size());
+    if (!s.ok()) return s.extended_code == 2172 ? Status::error(Error::InvalidDataFile) : s;
+    return FileHeader::decode(bytes, out);
 }
 
 void Pager::drop_cache() {
@@ -110,7 +156,7 @@ void Pager::drop_cache() {
 }
 
 Status Pager::ensure_tree() {
-    if (!header_valid_) FB_TRY(refresh_header());
+    if (!header_valid_ || (!fresh_ && !has_changes())) FB_TRY(refresh_header());
     if (header_.change_count != 0) return Status::success();
     // A file never committed: its tree is one leaf holding the empty record.
     header_.change_count = 1;
@@ -149,7 +195,7 @@ Status Pager::read_page(PageNo n, std::unique_ptr<Page>& out) {
     const int k = header_.zones.zone_of(n);
     if (k == 0) return Status::check(1735);
     io_buffer_.resize(static_cast<std::size_t>(k) * kUnit);
-    FB_TRY(read_block(page_offset(n), io_buffer_.data(), io_buffer_.size()));
+    FB_TRY(read_block(page_source(n), io_buffer_.data(), io_buffer_.size()));
     auto page = std::make_unique<Page>();
     FB_TRY(decode_page(Bytes(io_buffer_), n, *page));
     out = std::move(page);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/file.h"
 #include "tps/error.h"
 #include "tps/file_header.h"
+#include "tps/lock_protocol.h"
 #include "tps/page.h"
 #include "tps/page_cache.h"
 #include "tps/zones.h"
@@ -115,6 +117,37 @@ class Pager final : private PageMover {
     // header; nothing to do without changes (or on a read-only file).
     Status commit();
 
+    // ---- Durable commit, recovery, locks and transactions
+    // (shadow_commit.cpp, recovery.cpp; transaction.h drives them).
+
+    // Phase 1: takes the commit lock, gives pages their zones, writes the
+    // shadow area and announces it at offset 0 (the commit point). On failure
+    // the file is unchanged, the cached changes are dropped and the commit
+    // lock released.
+    Status prepare();
+    // Phase 2: writes the kept images home, clears the shadow bounds, releases
+    // the commit lock. Once prepared, the changes are committed even when a
+    // write here fails (the next access finishes them).
+    Status finish();
+    // Undoes a prepare: the shadow area is abandoned, the cached changes
+    // dropped and the commit lock released.
+    Status reset_prepared();
+    bool prepared() const { return prepared_; }
+    // Drops uncommitted changes: dirty pages and the cached header.
+    void drop_changes();
+
+    // A file in a transaction stays active and holds its commits back.
+    bool in_transaction() const { return in_transaction_; }
+    void set_in_transaction(bool on) { in_transaction_ = on; }
+
+    FileLocks& locks() { return *locks_; }
+    platform::FileSystem& file_system() { return *fs_; }
+    const std::string& path() const { return file_path_; }
+    platform::Share share() const { return share_; }
+    // Whether the current view of the file comes from an announced shadow
+    // area that this (idle or read-only) pager did not repair.
+    bool reading_shadow() const { return view_from_shadow_; }
+
     // For the integrity check: page n as the cache or the file has it. The
     // pointer is valid until the next call on the pager.
     Status inspect_page(PageNo n, const Page*& out);
@@ -145,7 +178,8 @@ class Pager final : private PageMover {
         std::size_t index;
     };
 
-    Pager(std::unique_ptr<platform::File> file, platform::Access access);
+    Pager(platform::FileSystem& fs, std::string path, std::unique_ptr<platform::File> file,
+          platform::Access access, platform::Share share);
 
     Status refresh_header();
     void drop_cache();
@@ -167,9 +201,24 @@ class Pager final : private PageMover {
     Status find_level(Bytes key, std::uint8_t level, Page*& out);
     Status move_page(PageNo from, PageNo to) override;
 
-    // Commit: zone assignment (pager_zones.cpp) then the write (commit.cpp).
+    // Commit: zone assignment (commit.cpp) then the shadow protocol
+    // (shadow_commit.cpp).
     Status assign_zones();
-    Status write_changes();
+    Status prepare_locked();
+    Status write_kept_pages();
+    Status settle_header();
+    void abandon_changes();
+    Status read_header_at_zero(FileHeader& out, std::uint64_t& size);
+    Status write_header_at(std::uint64_t offset, const FileHeader& header);
+    Status flush_file();
+
+    // Recovery (recovery.cpp).
+    Status recover(const FileHeader& at_zero);
+    Status walk_shadow(const FileHeader& at_zero, std::map<std::uint64_t, std::uint64_t>& map,
+                       FileHeader& copy, bool& complete);
+    Status decide_roll_forward(bool& forward);
+    Status repair(bool forward, const std::map<std::uint64_t, std::uint64_t>& map);
+    std::uint64_t page_source(PageNo n) const;
 
     Status read_block(std::uint64_t offset, void* buffer, std::size_t size);
     Status write_block(std::uint64_t offset, const void* data, std::size_t size);
@@ -186,6 +235,20 @@ class Pager final : private PageMover {
     std::vector<Step> path_;
     std::vector<std::int64_t> split_sizes_;
     std::vector<std::uint8_t> io_buffer_;
+
+    // Durable commit and locking state.
+    platform::FileSystem* fs_ = nullptr;
+    std::string file_path_;
+    platform::Share share_ = platform::Share::DenyNone;
+    std::unique_ptr<FileLocks> locks_;
+    FileHeader disk_header_;  // the committed header at offset 0 as last read or written
+    bool fresh_ = false;      // header refreshed for the current access
+    bool in_transaction_ = false;
+    bool prepared_ = false;
+    std::vector<PageNo> kept_;  // pages written to the shadow area, home still to write
+    // Recovery view: home offset -> shadow offset of every shadow entry.
+    std::map<std::uint64_t, std::uint64_t> shadow_map_;
+    bool view_from_shadow_ = false;
 };
 
 }  // namespace fb::tps

@@ -65,6 +65,7 @@ TEST_F(PagerTest, NewFileAfterFirstCommitIsHeaderAndOneLeaf) {
     ASSERT_TRUE(pager_->begin_access().ok());
     put("abc", "12");
     ASSERT_TRUE(pager_->end_access().ok());
+    reopen();  // closing truncates what lies beyond the zones (the commit's shadow copy)
     const std::vector<std::uint8_t> file = fs_.contents("/data.tps");
     ASSERT_EQ(file.size(), 512u + 256u);
     EXPECT_EQ(file[0x0E], 0x74);
