@@ -7,11 +7,14 @@
 #include <cstring>
 #include <iostream>
 
-#include "ui/procedure.h"
+#include "app/main_frame.h"
+#include "app/procedures.h"
+#include "app/startup.h"
 #include "ui/qt/qt_renderer.h"
 #include "ui/script_runner.h"
 
 int main(int argc, char** argv) {
+    fb::app::register_procedures();
     if (argc >= 2 && std::strcmp(argv[1], "--script") == 0) {
         if (argc != 3) {
             std::fputs("usage: familybooks --script FILE\n", stderr);
@@ -19,9 +22,9 @@ int main(int argc, char** argv) {
         }
         return fb::ui::run_script_file(argv[2], std::cout, std::cerr);
     }
-    // The main frame's procedure, once the application layer registers it.
-    if (fb::ui::has_procedure("Main")) return fb::uiqt::run_application(argc, argv, "Main");
-    std::puts(
-        "familybooks: the engine and libraries are built; the program window is not built yet.");
-    return 0;
+    fb::app::StartupOptions options;
+    options.run_frame = [&] {
+        return fb::uiqt::run_application(argc, argv, fb::app::kMainFrameProcedure);
+    };
+    return fb::app::run_program(options);
 }

@@ -1,0 +1,16 @@
+#include "app/procedures.h"
+
+#include "app/fnm_form.h"
+#include "app/main_frame.h"
+#include "app/main_menu.h"
+#include "ui/procedure.h"
+
+namespace fb::app {
+
+void register_procedures() {
+    ui::register_procedure(kMainFrameProcedure, [](const std::string&) { run_main_frame(); });
+    ui::register_procedure(kMainMenuProcedure, [](const std::string&) { run_main_menu(); });
+    ui::register_procedure(kFnmFormProcedure, [](const std::string&) { run_fnm_form(); });
+}
+
+}  // namespace fb::app

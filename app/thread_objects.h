@@ -1,0 +1,22 @@
+// The per-thread dictionary objects. Every thread that runs windows builds
+// its own set when it starts and frees it when it ends: today its record
+// buffers (cleared); the file and relation managers of each file join them
+// here, built in the order SBY, FBD, BAL, FNM, JOP, SEC, STR, PRD, GTV, TVR,
+// and their files are closed when the set is freed.
+#pragma once
+
+#include "ui/desktop.h"
+
+namespace fb::app {
+
+// Builds (afresh) the calling thread's objects.
+void build_thread_objects();
+// Frees the calling thread's objects (closing its files).
+void free_thread_objects();
+// Whether the calling thread's objects are built.
+bool thread_objects_built();
+
+// The desktop's hooks around every procedure thread it starts.
+ui::ThreadHooks thread_object_hooks();
+
+}  // namespace fb::app
