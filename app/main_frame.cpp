@@ -23,6 +23,7 @@ MainFrame::MainFrame(FrameDefinition definition)
     w.set_frame(true);
     w.set_icon("FAMILY.ICO");
     w.set_size(720, 460);
+    w.set_background("frame_back.jpg");
     const int settings = w.add(ControlKind::Menu, {}, ansi("Установки(выход)"));
     w[settings].icon = "ptich.ico";
     printer_ = w.add(ControlKind::MenuItem, "?PRINTER", ansi("&Установка принтера"), {}, settings);

@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,6 +24,7 @@
 #include <algorithm>
 
 #include "ui/desktop.h"
+#include "ui/qt/artwork.h"
 #include "ui/qt/text.h"
 #include "ui/text.h"
 
@@ -70,13 +70,9 @@ QString tooltip_of(const ControlView& c) {
 }
 
 QPixmap pixmap_of(const ControlView& c) {
-    QPixmap p;
-    if (!c.image_file.empty())
-        p.load(to_qt(c.image_file));
-    else if (!c.image_data.empty())
-        p.loadFromData(reinterpret_cast<const uchar*>(c.image_data.data()),
-                       static_cast<int>(c.image_data.size()));
-    return p;
+    if (!c.image_file.empty()) return QPixmap::fromImage(picture_for(c.image_file));
+    if (!c.image_data.empty()) return QPixmap::fromImage(picture_from_bytes(c.image_data));
+    return {};
 }
 
 }  // namespace
@@ -288,12 +284,18 @@ void WindowWidget::relayout() {
     if (design_.isEmpty()) return;
     double sx = double(canvas_->width()) / design_.width();
     double sy = double(canvas_->height()) / design_.height();
+    if (background_) background_->setGeometry(canvas_->rect());
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const Item& it = items_[i];
         if (!it.widget || !it.container || it.widget->parentWidget() != it.container) continue;
         // Tab pages scale with their sheet, so their controls take the canvas's factors too.
         it.widget->setGeometry(int(it.at.x * sx), int(it.at.y * sy), std::max(1, int(it.at.w * sx)),
                                std::max(1, int(it.at.h * sy)));
+        // Tall buttons show their icons large.
+        if (auto* b = qobject_cast<QPushButton*>(it.widget)) {
+            const int side = std::clamp(b->height() - 14, 16, 32);
+            b->setIconSize(QSize(side, side));
+        }
     }
 }
 
@@ -319,9 +321,8 @@ void WindowWidget::update_rows(const ControlView& c) {
                               : col.align == ui::Column::Align::Centre ? Qt::AlignHCenter
                                                                        : Qt::AlignLeft;
             cell->setTextAlignment(a | Qt::AlignVCenter);
-            if (k == 0 && r < static_cast<int>(c.row_icons.size()) && !c.row_icons[r].empty() &&
-                QFile::exists(to_qt(c.row_icons[r])))
-                cell->setIcon(QIcon(to_qt(c.row_icons[r])));
+            if (k == 0 && r < static_cast<int>(c.row_icons.size()))
+                cell->setIcon(icon_for(c.row_icons[r]));
             t->setItem(r, k, cell);
         }
     }
@@ -341,8 +342,9 @@ void WindowWidget::update(const ControlView& c, const ControlView* before) {
         it.action->setVisible(!c.hidden);
         it.action->setEnabled(!c.disabled);
         it.action->setStatusTip(to_qt(c.status_text));
-        if (changed(&ControlView::icon) && QFile::exists(to_qt(c.icon)))
-            it.action->setIcon(QIcon(to_qt(c.icon)));
+        // A menu bar shows an icon instead of the caption: its own menus keep their captions.
+        const bool on_bar = c.kind == ControlKind::Menu && c.parent == 0;
+        if (changed(&ControlView::icon) && !on_bar) it.action->setIcon(icon_for(c.icon));
         return;
     }
     QWidget* w = it.widget;
@@ -412,8 +414,7 @@ void WindowWidget::update(const ControlView& c, const ControlView* before) {
         case ControlKind::Button: {
             auto* b = static_cast<QPushButton*>(w);
             b->setText(text);
-            if (changed(&ControlView::icon) && QFile::exists(to_qt(c.icon)))
-                b->setIcon(QIcon(to_qt(c.icon)));
+            if (changed(&ControlView::icon)) b->setIcon(icon_for(c.icon));
             break;
         }
         case ControlKind::Check: {
@@ -483,8 +484,30 @@ void WindowWidget::apply(ui::ViewPtr view) {
     view_ = view;
     updating_ = true;
     setWindowTitle(to_qt(view->caption));
-    if ((!before || before->icon != view->icon) && QFile::exists(to_qt(view->icon)))
-        setWindowIcon(QIcon(to_qt(view->icon)));
+    if ((!before || before->font != view->font) &&
+        (!view->font.face.empty() || view->font.size > 0)) {
+        QFont f = font();
+        if (!view->font.face.empty()) f.setFamily(to_qt(view->font.face));
+        if (view->font.size > 0) f.setPointSize(view->font.size);
+        setFont(f);
+    }
+    if (!before || before->icon != view->icon) {
+        QIcon icon = icon_for(view->icon);
+        if (!icon.isNull()) setWindowIcon(icon);
+    }
+    if (!before || before->background_image != view->background_image ||
+        before->background_data != view->background_data) {
+        QImage picture = !view->background_image.empty()
+                             ? picture_for(view->background_image)
+                             : picture_from_bytes(view->background_data);
+        if (!background_) {
+            background_ = new QLabel(canvas_);
+            background_->setScaledContents(true);
+            background_->lower();
+        }
+        background_->setPixmap(QPixmap::fromImage(picture));
+        background_->setVisible(!picture.isNull());
+    }
     for (const ControlView& c : view->controls) {
         const ControlView* old = before && c.id <= static_cast<int>(before->controls.size())
                                      ? &before->controls[c.id - 1]

@@ -57,6 +57,7 @@ class WindowWidget : public QMainWindow {
     ui::ViewPtr view_;
     std::vector<Item> items_;  // by control id - 1
     QWidget* canvas_ = nullptr;
+    QLabel* background_ = nullptr;  // the window's background picture, under every control
     std::vector<QLabel*> status_;
     QSize design_;
     bool updating_ = false;
