@@ -221,6 +221,7 @@ bool Browse::take(const Event& e) {
                 }
                 return true;
             }
+            if (e.text == "Enter") return take(Event{EventKind::Accepted, list_});
             if (e.text == "PageDown" || e.text == "PageUp") {
                 scroll(e.text == "PageDown" ? page_ : -page_);
                 return true;

@@ -280,6 +280,12 @@ TEST_F(UpdateFormTest, SelectLeavesTheRecordInTheBuffer) {
     EXPECT_EQ(t.buffer_name(), ansi("Кошелёк"));
 
     ASSERT_EQ(d.call("tst_tab", "pick"), "");
+    ASSERT_EQ(d.select(1), "");
+    ASSERT_EQ(d.key("Enter"), "");  // Enter on the list picks too
+    EXPECT_TRUE(d.windows().empty());
+    EXPECT_EQ(t.buffer.kod, 1);
+
+    ASSERT_EQ(d.call("tst_tab", "pick"), "");
     ASSERT_EQ(d.cancel(), "");
     EXPECT_EQ(response(), Response::Cancelled);
 }

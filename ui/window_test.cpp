@@ -197,6 +197,27 @@ TEST_F(WindowTest, CloseRequestCanBeRefused) {
     EXPECT_EQ(d.press("?FLAG"), "no window takes input");
 }
 
+TEST(WindowTimer, TicksReachTheLoopAndStatusZonesShow) {
+    int ticks = 0;
+    register_procedure("clock", [&](const std::string&) {
+        Window w("Main", ansi("Часы"));
+        w.set_status_zones({120, -1});
+        w.set_timer(0);
+        if (w.timer() < 1 || w.timer() > 100) w.set_timer(100);
+        while (auto e = w.accept())
+            if (e->kind == EventKind::Timer) w.set_status(2, std::to_string(++ticks));
+    });
+    HeadlessDriver d;
+    ASSERT_EQ(d.call("clock"), "");
+    ASSERT_EQ(d.tick(), "");
+    ASSERT_EQ(d.tick(), "");
+    EXPECT_EQ(ticks, 2);  // headless timers tick only when told
+    ASSERT_EQ(d.current()->status.size(), 2u);
+    EXPECT_EQ(d.current()->status[1].text, "2");
+    EXPECT_NE(d.show().find("\"status\":[\"\",\"2\"]"), std::string::npos) << d.show();
+    unregister_procedure("clock");
+}
+
 TEST_F(WindowTest, CloseButtonEndsTheProcedureThread) {
     ASSERT_EQ(d.call("form_demo"), "");
     ASSERT_EQ(d.press("&Закрыть"), "");

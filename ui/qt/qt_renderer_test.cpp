@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -272,6 +273,22 @@ TEST_F(QtRendererTest, ClosingTheWindowAsksTheProcedure) {
     w->close();  // the person's close: the model decides, and it closes
     ASSERT_TRUE(wait_for([&] { return ui::desktop().views().empty(); }));
     EXPECT_TRUE(wait_for([&] { return ui::desktop().running_threads() == 0; }));
+}
+
+TEST(QtRendererTimer, WindowTimersTickByTheClock) {
+    application();
+    QtRenderer renderer;
+    std::atomic<int> ticks{0};
+    ui::register_procedure("ticker", [&](const std::string&) {
+        ui::Window w("ticker", "ticker");
+        w.set_timer(1);  // a hundredth of a second
+        while (auto e = w.accept())
+            if (e->kind == ui::EventKind::Timer && ++ticks == 3) w.close();
+    });
+    ui::start("ticker");
+    EXPECT_TRUE(wait_for([&] { return ticks >= 3 && ui::desktop().running_threads() == 0; }));
+    ui::desktop().shutdown();
+    ui::unregister_procedure("ticker");
 }
 
 }  // namespace

@@ -233,6 +233,22 @@ void WindowWidget::build(const ui::WindowView& view) {
                                {},
                                t->selectionModel()->selectedRows().front().row()});
                 });
+                t->setContextMenuPolicy(Qt::CustomContextMenu);
+                connect(t, &QTableWidget::customContextMenuRequested, this,
+                        [this, id, t](QPoint at) {
+                            const ControlView* c = view_ ? ui::find_control(*view_, id) : nullptr;
+                            if (!c || c->popup.empty()) return;
+                            QMenu menu;
+                            for (const ControlView::PopupItem& p : c->popup) {
+                                const int press = p.press;
+                                QAction* a = menu.addAction(to_qt(p.text));
+                                a->setEnabled(ui::is_enabled(*view_, press));
+                                connect(a, &QAction::triggered, this, [this, press] {
+                                    post(Input{InputKind::Press, press});
+                                });
+                            }
+                            menu.exec(t->viewport()->mapToGlobal(at));
+                        });
                 connect(t, &QTableWidget::cellDoubleClicked, this, [this, id](int row, int) {
                     post(Input{InputKind::Open, id, {}, row});
                 });
