@@ -170,6 +170,9 @@ Status Table::walk(bool forward, std::uint32_t from, std::uint32_t& record, std:
         found = false;
         return Status::success();
     }
+    if (forward ? row->record <= from : row->record >= from) {
+        return Status::check(kOutOfOrderCheck);
+    }
     record = row->record;
     image = from_stored(at.data_view());
     return Status::success();

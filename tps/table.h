@@ -28,6 +28,9 @@
 
 namespace fb::tps {
 
+// Internal checks: a walk met records out of order (a damaged record tree).
+inline constexpr int kOutOfOrderCheck = 3211;
+
 struct RowHooks {
     // Keeps the table's keys current for a row about to be added (old image
     // absent), changed, or deleted (new image absent). Images are the

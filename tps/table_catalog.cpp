@@ -15,6 +15,8 @@ Status list_tables(Pager& pager, std::vector<std::string>& names) {
     while (found) {
         auto name = parse_table_name_key(at.key_view());
         if (!name) break;
+        // Names come in ascending order; anything else is a damaged tree.
+        if (!names.empty() && *name <= names.back()) return Status::check(kOutOfOrderCheck);
         names.push_back(std::move(*name));
         FB_TRY(pager.next(at, found));
     }

@@ -31,7 +31,12 @@ Status for_each_with_prefix(Pager& pager, const std::string& prefix,
     Cursor at;
     bool found = false;
     FB_TRY(pager.find_at_or_after(prefix, at, found));
+    std::string previous;
     while (found && at.key_view().starts_with(prefix)) {
+        if (!previous.empty() && at.key_view() <= std::string_view(previous)) {
+            return Status::check(kOutOfOrderCheck);
+        }
+        previous.assign(at.key_view());
         bool go_on = true;
         FB_TRY(visit(at, go_on));
         if (!go_on) break;

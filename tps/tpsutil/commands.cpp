@@ -214,7 +214,11 @@ Status read_segments(Pager& pager, const std::string& prefix, std::vector<Stored
     bool found = false;
     FB_TRY(pager.find_at_or_after(prefix, at, found));
     while (found && at.key_view().starts_with(prefix)) {
-        if (auto k = parse_memo_key(at.key_view())) {
+        auto k = parse_memo_key(at.key_view());
+        if (k && !out.empty() && k->segment <= out.back().number) {
+            return Status::check(kOutOfOrderCheck);
+        }
+        if (k) {
             out.push_back({k->segment, std::string(at.data_view())});
         }
         FB_TRY(pager.next(at, found));

@@ -302,6 +302,34 @@ TEST_F(TpsutilTest, CheckFindsTheFirstFault) {
     }
 }
 
+TEST(TpsutilDamage, DamagedFilesEndInAnErrorNotACrash) {
+    // Bytes of a good file changed at random: every command ends with a
+    // status and, for an error, a message (a damaged tree once made the table
+    // list run on forever).
+    std::uint32_t seed = 777;
+    auto rnd = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    platform::MemoryFileSystem fs;
+    ASSERT_TRUE(fs.make_directory("/data").ok());
+    write_sample(fs, "/data/books.tps", "BOOK");
+    const auto good = fs.contents("/data/books.tps");
+    for (int i = 0; i < 1000; ++i) {
+        auto bytes = good;
+        const int changes = 1 + rnd() % 4;
+        for (int c = 0; c < changes; ++c) {
+            bytes[rnd() % bytes.size()] = static_cast<std::uint8_t>(rnd());
+        }
+        ASSERT_TRUE(fs.set_contents("/data/x.tps", bytes).ok());
+        for (const char* command : {"check", "dump", "def", "tables"}) {
+            const Result r = run_in_process(fs, {command, "/data/x.tps/!BOOK"});
+            ASSERT_TRUE(r.status == kExitOk || r.status == kExitFault || r.status == kExitError);
+            ASSERT_TRUE(r.status != kExitError || !r.err.empty()) << command;
+        }
+    }
+}
+
 // The built executable, on a real file the engine wrote.
 TEST(TpsutilBinary, DumpsAFileTheEngineWrote) {
     char dir_template[] = "/tmp/tpsutil_test_XXXXXX";
