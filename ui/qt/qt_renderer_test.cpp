@@ -43,8 +43,9 @@ QApplication& application() {
     static int argc = 1;
     static char name[] = "fb_ui_qt_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: Qt's own objects must not outlive it at process exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Runs the GUI thread's events until `done` holds (or five seconds pass).
