@@ -34,8 +34,9 @@ QApplication& application() {
     static int argc = 1;
     static char name[] = "fb_app_qt_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: Qt's own objects must not outlive it at process exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 bool wait_for(const std::function<bool()>& done) {
