@@ -9,7 +9,8 @@
 // incomplete.
 //
 // Decision: an incomplete area rolls back (the commit point was never
-// passed). Otherwise the committed state seen through the area is asked for a
+// passed). A header at 0 that is already the copy (same change count) means
+// phase 2 had begun: forward. Otherwise the committed state seen through the area is asked for a
 // transaction reference record (key 0xFF): when there is one, its control
 // file decides (still holding the number: roll back); without one, roll
 // forward.
@@ -119,7 +120,11 @@ Status Pager::recover(const FileHeader& at_zero) {
     if (complete) {
         header_ = copy;
         shadow_map_ = map;
-        Status s = decide_roll_forward(forward);
+        // Phase 2 had begun when the header at 0 is already the new one (as
+        // counted): the commit point lies behind, only forward is possible.
+        Status s = at_zero.change_count >= copy.change_count ? Status::success()
+                                                             : decide_roll_forward(forward);
+        if (at_zero.change_count >= copy.change_count) forward = true;
         if (!s.ok()) {
             drop_cache();
             header_valid_ = false;

@@ -135,10 +135,10 @@ Status Transaction::commit_several(const std::vector<Pager*>& changed) {
         Status s = c->remove(number);
         if (!s.ok() && failed.ok()) failed = s;
     }
-    for (auto& c : controls) {
-        Status s = c->close();
-        if (!s.ok() && failed.ok()) failed = s;
-    }
+    // The numbers are gone (or the transaction failed already): what closing
+    // the control files does (truncating them) decides nothing.
+    for (auto& c : controls)
+        (void)c->close();
     if (!failed.ok()) {
         // Not every control file let go of the number: undo every file alike
         // rather than leave some to roll forward and some back.
