@@ -1,10 +1,23 @@
 #include "dictionary/fnm_file.h"
 
+#include <array>
+
+#include "platform/codepage.h"
+
 namespace fb::dict {
 
 namespace {
 constexpr int kRecordNotAvailable = 33;
 constexpr int kFileNotOpen = 37;
+
+// The stored form of a record: every field of FNM is text, so the whole
+// record converts to the OEM code page.
+std::array<char, kFnmRecordSize> to_stored(const FnmRecord& record) {
+    std::array<char, kFnmRecordSize> out;
+    std::memcpy(out.data(), record.data(), kFnmRecordSize);
+    platform::ansi_to_oem(out.data(), out.size());
+    return out;
+}
 }  // namespace
 
 FnmFile::FnmFile(platform::FileSystem& fs, std::string folder) : fs_(fs) {
@@ -44,7 +57,8 @@ int FnmFile::read_first(FnmRecord& record) {
     if (platform::IoStatus st = file_->read(0, buf.data(), buf.size(), got); !st.ok())
         return st.code;
     if (got < kFnmRecordSize) return kRecordNotAvailable;
-    record.bytes = buf;
+    platform::oem_to_ansi(buf.data(), buf.size());
+    record = FnmRecord::from_bytes(buf.data());
     current_ = 0;
     return 0;
 }
@@ -52,8 +66,9 @@ int FnmFile::read_first(FnmRecord& record) {
 int FnmFile::add(const FnmRecord& record) {
     std::uint64_t records = 0;
     if (int code = count(records); code != 0) return code;
+    const auto stored = to_stored(record);
     if (platform::IoStatus st =
-            file_->write(records * kFnmRecordSize, record.bytes.data(), kFnmRecordSize);
+            file_->write(records * kFnmRecordSize, stored.data(), kFnmRecordSize);
         !st.ok())
         return st.code;
     if (platform::IoStatus st = file_->flush(); !st.ok()) return st.code;
@@ -64,8 +79,9 @@ int FnmFile::add(const FnmRecord& record) {
 int FnmFile::write_back(const FnmRecord& record) {
     if (!file_) return kFileNotOpen;
     if (current_ < 0) return kRecordNotAvailable;
+    const auto stored = to_stored(record);
     if (platform::IoStatus st = file_->write(static_cast<std::uint64_t>(current_) * kFnmRecordSize,
-                                             record.bytes.data(), kFnmRecordSize);
+                                             stored.data(), kFnmRecordSize);
         !st.ok())
         return st.code;
     if (platform::IoStatus st = file_->flush(); !st.ok()) return st.code;

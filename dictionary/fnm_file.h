@@ -1,11 +1,12 @@
 // The settings file FNM.DAT, which keeps the database path.
 //
-// Byte layout: consecutive records of kFnmRecordSize (120) bytes and nothing
-// else: no header, no separators. A record is the FNM record buffer as it is
-// in memory: PATH_BIK (60 bytes) then PATH_SEC (60 bytes), Windows-1251 text
-// padded with spaces. Bytes after the last whole record (a torn append) are
-// not a record and are overwritten by the next add. The program uses only the
-// first record.
+// Byte layout: consecutive FNM records (the layout table's FNM record: 120
+// bytes, PATH_BIK then PATH_SEC) and nothing else: no header, no separators.
+// Like every file of the program, FNM is declared with the OEM attribute, so
+// its text is stored in the OEM code page and converted to and from the
+// record buffer's Windows-1251 text on every write and read. Bytes after the
+// last whole record (a torn append) are not a record and are overwritten by
+// the next add. The program uses only the first record.
 //
 // The file lies in the working folder (or a folder given by the caller) and is
 // created empty when missing. Operations return the engine's error codes
@@ -13,44 +14,36 @@
 // the caller raises the messages.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "dictionary/records.h"
 #include "platform/file.h"
 
 namespace fb::dict {
 
-inline constexpr std::size_t kFnmRecordSize = 120;
-inline constexpr std::size_t kFnmFieldSize = 60;
+inline constexpr std::size_t kFnmRecordSize = FnmSettingsRecord::kSize;
+inline constexpr std::size_t kFnmFieldSize = fields_of(FileId::FNM)[1].width;
 inline constexpr std::string_view kFnmFileName = "FNM.DAT";
 
-// One FNM record: the 120 raw bytes and views of its two fields.
-struct FnmRecord {
-    std::array<char, kFnmRecordSize> bytes;
-
-    FnmRecord() { bytes.fill(' '); }
+// The FNM record buffer, with the names the settings code uses for its two
+// fields.
+class FnmRecord : public FnmSettingsRecord {
+  public:
     static FnmRecord from_bytes(const void* data) {
         FnmRecord r;
-        std::memcpy(r.bytes.data(), data, kFnmRecordSize);
+        std::memcpy(r.data(), data, kFnmRecordSize);
         return r;
     }
 
-    std::string_view path_bik() const { return {bytes.data(), kFnmFieldSize}; }
-    std::string_view path_sec() const { return {bytes.data() + kFnmFieldSize, kFnmFieldSize}; }
+    std::string_view path_bik() const { return PATH_BIK(); }
+    std::string_view path_sec() const { return PATH_SEC(); }
     // Store the first 60 bytes of text, padded with spaces.
-    void set_path_bik(std::string_view text) { set(0, text); }
-    void set_path_sec(std::string_view text) { set(kFnmFieldSize, text); }
-
-  private:
-    void set(std::size_t at, std::string_view text) {
-        std::size_t n = text.size() < kFnmFieldSize ? text.size() : kFnmFieldSize;
-        std::memcpy(bytes.data() + at, text.data(), n);
-        std::memset(bytes.data() + at + n, ' ', kFnmFieldSize - n);
-    }
+    void set_path_bik(std::string_view text) { set_PATH_BIK(text); }
+    void set_path_sec(std::string_view text) { set_PATH_SEC(text); }
 };
 
 class FnmFile {

@@ -69,8 +69,23 @@ TEST_F(FnmFileTest, FieldsKeepTheirFirstSixtyBytes) {
     rec.set_path_bik("bik");
     EXPECT_EQ(rec.path_sec(), std::string(60, 'p'));
     EXPECT_EQ(rec.path_bik(), pad("bik"));
-    FnmRecord copy = FnmRecord::from_bytes(rec.bytes.data());
-    EXPECT_EQ(copy.bytes, rec.bytes);
+    FnmRecord copy = FnmRecord::from_bytes(rec.data());
+    EXPECT_TRUE(copy == rec);
+}
+
+TEST_F(FnmFileTest, TextIsStoredInTheOemCodePage) {
+    FnmFile fnm(fs, "/work");
+    ASSERT_EQ(fnm.open(), 0);
+    FnmRecord rec;
+    rec.set_path_sec("/\xE4\xE0\xED\xED\xFB\xE5/");  // "/данные/" in Windows-1251
+    ASSERT_EQ(fnm.add(rec), 0);
+    auto stored = fs.contents("/work/FNM.DAT");
+    ASSERT_EQ(stored.size(), kFnmRecordSize);
+    EXPECT_EQ(std::string(stored.begin() + kFnmFieldSize, stored.begin() + kFnmFieldSize + 8),
+              "/\xA4\xA0\xAD\xAD\xEB\xA5/");  // the same text in CP866
+    FnmRecord read;
+    ASSERT_EQ(fnm.read_first(read), 0);
+    EXPECT_EQ(read.path_sec(), rec.path_sec());
 }
 
 TEST_F(FnmFileTest, ATornTailIsNotARecordAndTheNextAddReplacesIt) {
@@ -84,7 +99,7 @@ TEST_F(FnmFileTest, ATornTailIsNotARecordAndTheNextAddReplacesIt) {
     EXPECT_EQ(fs.contents("/work/FNM.DAT").size(), kFnmRecordSize);
     FnmRecord read;
     ASSERT_EQ(fnm.read_first(read), 0);
-    EXPECT_EQ(read.bytes, rec.bytes);
+    EXPECT_TRUE(read == rec);
 }
 
 TEST_F(FnmFileTest, FailuresAreReportedAsCodes) {
@@ -130,7 +145,7 @@ TEST(FnmFileOnDisk, RoundTripInARealFolder) {
         ASSERT_EQ(fnm.open(), 0);
         FnmRecord read;
         ASSERT_EQ(fnm.read_first(read), 0);
-        EXPECT_EQ(read.bytes, rec.bytes);
+        EXPECT_TRUE(read == rec);
         EXPECT_EQ(std::filesystem::file_size(tmpl + "/FNM.DAT"), kFnmRecordSize);
     }
     std::filesystem::remove_all(tmpl);
