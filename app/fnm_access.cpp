@@ -36,8 +36,7 @@ int FnmAccess::read_first(dict::FnmRecord& record) {
     const int code = file_.read_first(record);
     if (code == 0) {
         std::span<char> buffer = dict::thread_records().bytes(dict::FileId::FNM);
-        std::memcpy(buffer.data(), record.bytes.data(),
-                    std::min(buffer.size(), record.bytes.size()));
+        std::memcpy(buffer.data(), record.data(), std::min(buffer.size(), record.size()));
     }
     return code;
 }

@@ -16,6 +16,8 @@
 #include "dictionary/fnm_file.h"
 #include "dictionary/globals.h"
 #include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/codepage.h"
 #include "platform/memory_file.h"
 #include "ui/desktop.h"
 #include "ui/headless_driver.h"
@@ -42,20 +44,22 @@ class ShellTest : public ::testing::Test {
         auto c = fs_.contents(std::string(dict::kFnmFileName));
         return std::string(c.begin(), c.end());
     }
-    // Stores one FNM record with this PATH_SEC.
+    // Stores one FNM record with this PATH_SEC (text in the file's OEM code page).
     void store_path(const std::string& utf8_path) {
         dict::FnmRecord r;
         r.set_path_sec(ui::ansi(utf8_path));
+        const std::string stored = platform::ansi_to_oem(std::string_view(r.data(), r.size()));
         ASSERT_TRUE(fs_.set_contents(std::string(dict::kFnmFileName),
-                                     std::vector<std::uint8_t>(r.bytes.begin(), r.bytes.end()))
+                                     std::vector<std::uint8_t>(stored.begin(), stored.end()))
                         .ok());
     }
     // PATH_SEC of the first stored record, trailing spaces removed, UTF-8.
     std::string stored_path() {
         std::string b = fnm_bytes();
         if (b.size() < dict::kFnmRecordSize) return "<none>";
-        return ui::utf8(
-            ui::trim_right(std::string_view(b).substr(dict::kFnmFieldSize, dict::kFnmFieldSize)));
+        const std::string path = platform::oem_to_ansi(
+            std::string_view(b).substr(dict::kFnmFieldSize, dict::kFnmFieldSize));
+        return ui::utf8(ui::trim_right(path));
     }
     std::string procedure() {
         auto v = driver_.current();
