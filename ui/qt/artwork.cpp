@@ -33,6 +33,7 @@ QIcon icon_for(const std::string& name) {
 }
 
 QImage picture_from_bytes(const std::string& bytes) {
+    if (bytes.empty()) return {};
     if (looks_like_jpeg(bytes)) return decode_jpeg(bytes);
     QImage img;
     img.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));

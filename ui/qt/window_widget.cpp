@@ -516,13 +516,15 @@ void WindowWidget::apply(ui::ViewPtr view) {
         QImage picture = !view->background_image.empty()
                              ? picture_for(view->background_image)
                              : picture_from_bytes(view->background_data);
-        if (!background_) {
+        if (!background_ && !picture.isNull()) {
             background_ = new QLabel(canvas_);
             background_->setScaledContents(true);
             background_->lower();
         }
-        background_->setPixmap(QPixmap::fromImage(picture));
-        background_->setVisible(!picture.isNull());
+        if (background_) {
+            background_->setPixmap(QPixmap::fromImage(picture));
+            background_->setVisible(!picture.isNull());
+        }
     }
     for (const ControlView& c : view->controls) {
         const ControlView* old = before && c.id <= static_cast<int>(before->controls.size())
