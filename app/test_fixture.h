@@ -17,7 +17,6 @@
 #include "dictionary/globals.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
-#include "platform/codepage.h"
 #include "platform/memory_file.h"
 #include "ui/desktop.h"
 #include "ui/headless_driver.h"
