@@ -4,17 +4,21 @@
 // and day 2994626 is 31 December 9999; these are the only valid day numbers
 // and 0 means "no date". A DATE field holds the same date packed into one
 // 32-bit value year * 65536 + month * 256 + day (bytes: day, month, year low,
-// year high); 0 is "no date".
+// year high); 0 is "no date". The conversions themselves are the storage
+// engine's (tps/field_types.h), so a date means the same in a record buffer
+// and in a data file; this header gives the program's calendar view of them.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "tps/field_types.h"
+
 namespace fb::dict {
 
-inline constexpr std::int32_t kFirstDay = 4;               // 1 January 1801
-inline constexpr std::int32_t kLastDay = 2994626;          // 31 December 9999
-inline constexpr std::int32_t kMaxPackedDate = 655359999;  // year 9999, month 255, day 255
+inline constexpr std::int32_t kFirstDay = tps::kFirstDayNumber;  // 1 January 1801
+inline constexpr std::int32_t kLastDay = tps::kLastDayNumber;    // 31 December 9999
+inline constexpr std::int32_t kMaxPackedDate = 655359999;        // year 9999, month 255, day 255
 
 struct CalendarDate {
     int year = 0;
@@ -47,7 +51,8 @@ inline int day_of_week(std::int32_t day) {
 // Day number -> DATE field value; a day outside 4..2994626 packs as 0.
 std::int32_t pack_date(std::int32_t day);
 
-// DATE field value -> day number. A value above 655359999 reads as
+// DATE field value -> day number. A value above 655359999 (the 32-bit value
+// taken unsigned, so any year above 9999 counts) reads as
 // 31 December 9999. Otherwise a month above 12 carries into the following
 // years, the day counts from the first of the month (day 0 is the last day
 // of the month before, a day past the month's end runs into the next), and a

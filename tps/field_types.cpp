@@ -116,7 +116,11 @@ std::uint32_t pack_date(std::int32_t day_number) {
 }
 
 std::int32_t unpack_date(std::uint32_t packed) {
-    if (packed > 655359999u) return kLastDayNumber;
+    // The cap compares the value as the signed 32-bit integer it is stored as:
+    // a value with the top bit set is negative, its year below 1801.
+    const auto value = static_cast<std::int32_t>(packed);
+    if (value > 655359999) return kLastDayNumber;
+    if (value < 0) return 0;
     const int day = static_cast<int>(packed & 0xFF);
     int month = static_cast<int>((packed >> 8) & 0xFF);
     int year = static_cast<int>(packed >> 16);

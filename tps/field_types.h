@@ -54,7 +54,8 @@ CivilDate civil_of_day_number(std::int32_t day_number);
 // Packed DATE value as a little-endian 32-bit integer: day | month << 8 |
 // year << 16. A day number outside 4 .. 2994626 packs as 0.
 std::uint32_t pack_date(std::int32_t day_number);
-// The day number a packed DATE reads as (0 for no or an invalid date).
+// The day number a packed DATE reads as (0 for no or an invalid date); the
+// value is taken as a signed 32-bit integer.
 std::int32_t unpack_date(std::uint32_t packed);
 
 // DECIMAL values as text ("-123.45"), and back. The text form has no

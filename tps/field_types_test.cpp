@@ -66,6 +66,8 @@ TEST(FieldTypes, PackedDatesReadWithCarriesAndLimits) {
         {"1 Jan 1801 day 0 falls before day 4", packed(1801, 1, 0), 0},
         {"above year 9999 reads as the last day", 655360000u, kLastDayNumber},
         {"year 9999 with month 255", 655359999u, 0},
+        {"top bit set: a negative 32-bit value", 0x9C400101u, 0},
+        {"all ones", 0xFFFFFFFFu, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(unpack_date(c.packed), c.day_number) << c.what;
