@@ -12,6 +12,13 @@
 // Changes are made only inside an access (begin_access .. end_access) and
 // stay in the cache until commit() writes them; end_access() commits. The
 // pager knows nothing of tables: the layers above give it key parts.
+//
+// Sharing (deny none): begin_access takes the writer gate and holds it until
+// end_access; a find or step outside an access refreshes the header once and
+// holds a reader slot until end_access. Every operation, reads included, must
+// therefore end with end_access: a reader slot left held keeps every other
+// opener's commit waiting. A refresh drops the cache when the file's change
+// count moved, and recovers an interrupted commit (recovery.cpp).
 #pragma once
 
 #include <cstdint>
