@@ -57,7 +57,7 @@ void Page::erase(std::size_t pos) {
 
 void Page::move_tail(std::size_t from, Page& other) {
     for (std::size_t i = from; i < refs_.size(); ++i) {
-        other.insert(other.count(), record(i), refs_[i].key_length, is_leaf() ? 0 : children_[i]);
+        other.append(record(i), refs_[i].key_length, is_leaf() ? 0 : children_[i]);
         garbage_ += refs_[i].length;
     }
     refs_.resize(from);

@@ -100,6 +100,17 @@ class Page {
     std::size_t upper_bound(Bytes key) const;
 
     void insert(std::size_t pos, Bytes record, std::uint16_t key_length, PageNo child = 0);
+    // Adds a record after the last one (the record must not lie in this page).
+    void append(Bytes record, std::uint16_t key_length, PageNo child = 0) {
+        RecordRef r;
+        r.offset = static_cast<std::uint32_t>(bytes_.size());
+        r.length = static_cast<std::uint16_t>(record.size());
+        r.key_length = key_length;
+        bytes_.insert(bytes_.end(), record.begin(), record.end());
+        refs_.push_back(r);
+        if (!is_leaf()) children_.push_back(child);
+        image_valid = false;
+    }
     void erase(std::size_t pos);
     // Moves records [from, count()) to the end of other (same level).
     void move_tail(std::size_t from, Page& other);

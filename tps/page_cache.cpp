@@ -14,11 +14,19 @@ void PageCache::trim() {
 }
 
 Page* PageCache::find(PageNo n) {
-    for (Page* p = chains_[chain_of(n)]; p != nullptr; p = p->chain_next) {
-        if (p->number == n) {
-            touch(p);
-            return p;
+    Page** head = &chains_[chain_of(n)];
+    for (Page** link = head; *link != nullptr; link = &(*link)->chain_next) {
+        Page* p = *link;
+        if (p->number != n) continue;
+        // Pages in frequent use (the upper levels of the tree) move to the
+        // front of their chain.
+        if (link != head) {
+            *link = p->chain_next;
+            p->chain_next = *head;
+            *head = p;
         }
+        touch(p);
+        return p;
     }
     return nullptr;
 }

@@ -159,13 +159,13 @@ Status decode_page(Bytes image, PageNo number, Page& out) {
             length > kMaxRecordLength || stream.size() - pos < length - shared) {
             return Status::check(1602);
         }
-        rec.resize(shared);
-        rec.insert(rec.end(), stream.begin() + static_cast<std::ptrdiff_t>(pos),
-                   stream.begin() + static_cast<std::ptrdiff_t>(pos + length - shared));
+        // The record is the previous one's first P bytes, then the stream's.
+        rec.resize(length);
+        if (length > shared) std::memcpy(rec.data() + shared, stream.data() + pos, length - shared);
         pos += length - shared;
         PageNo child = 0;
         if (level != 0) child = get32(p + kPageHeaderBytes + 4 * i);
-        out.insert(i, Bytes(rec), static_cast<std::uint16_t>(key_length), child);
+        out.append(Bytes(rec), static_cast<std::uint16_t>(key_length), child);
     }
     if (pos != stream.size()) return Status::check(1602);
     return Status::success();
