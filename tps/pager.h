@@ -159,6 +159,9 @@ class Pager final : private PageMover {
     // pointer is valid until the next call on the pager.
     Status inspect_page(PageNo n, const Page*& out);
     Status file_size(std::uint64_t& out);
+    // The open file itself, for the lock bytes of holds and table locks that
+    // the layers above place beyond the data.
+    platform::File& file() { return *file_; }
 
     // string_view forms, for callers that build records as strings.
     Status find_exact(std::string_view key, Cursor& at, bool& found) {

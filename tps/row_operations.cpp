@@ -1,0 +1,515 @@
+// Row operations of an open table: add, change, delete, gets, walks,
+// positions, holds, watches and table locks; see open_table.h.
+#include <chrono>
+#include <thread>
+
+#include "tps/key_lookup.h"
+#include "tps/key_row_walk.h"
+#include "tps/memo_segments.h"
+#include "tps/open_table.h"
+#include "tps/record_kinds.h"
+
+namespace fb::tps {
+
+namespace {
+
+std::string record_position(std::uint32_t record) {
+    std::string out;
+    put_be32(out, record);
+    return out;
+}
+
+}  // namespace
+
+Status OpenTable::check_key(std::uint8_t key) const {
+    if (key >= layout_.keys.size()) return Status::error(Error::Unsupported);
+    return Status::success();
+}
+
+Status OpenTable::add_row(bool upkeep) {
+    for (std::size_t i = 0; i < layout_.memos.size() && i < memos_.size(); ++i) {
+        if (layout_.memos[i].is_blob() && memos_[i].size() > kBlobSizeLimit)
+            return Status::error(Error::Unsupported);
+    }
+    append_mode_ = !upkeep;
+    std::uint32_t record = 0;
+    Status s = table_->add(buffer_, record);
+    append_mode_ = false;
+    FB_TRY(s);
+    current_ = record;
+    copy_ = buffer_;
+    memos_read_ = true;
+    watched_ = false;
+    return Status::success();
+}
+
+Status OpenTable::add() {
+    return run([this] { return add_row(true); });
+}
+
+Status OpenTable::append() {
+    return run([this] { return add_row(false); });
+}
+
+Status OpenTable::put() {
+    return run([this]() -> Status {
+        if (current_ == 0) return Status::error(Error::RecordNotAvailable);
+        const std::uint32_t record = current_;
+        bool took = false;
+        if (held_record_ != record) {
+            bool busy = false;
+            FB_TRY(file_->lock_number(record, this, busy));
+            if (busy) return Status::error(Error::AccessDenied);
+            took = true;
+        }
+        auto body = [&]() -> Status {
+            std::string stored;
+            Status s = table_->read(record, stored);
+            if (s.code == Error::RecordNotFound) return Status::error(Error::RecordNotAvailable);
+            FB_TRY(s);
+            if (watched_) {
+                bool changed = stored != watch_row_;
+                if (!changed && !watch_memos_.empty())
+                    FB_TRY(row_memos_->changed_since(record, watch_memos_, changed));
+                if (changed) return Status::error(Error::RecordChanged);
+            }
+            FB_TRY(table_->change(record, buffer_));
+            copy_ = buffer_;
+            if (watched_) {
+                watch_row_ = buffer_;
+                std::vector<std::string> contents;
+                FB_TRY(row_memos_->read(record, contents, &watch_memos_));
+            }
+            return Status::success();
+        };
+        Status s = body();
+        if (took) file_->unlock_number(record, this);
+        return s;
+    });
+}
+
+Status OpenTable::erase() {
+    return run([this]() -> Status {
+        if (current_ == 0) return Status::error(Error::RecordNotAvailable);
+        const std::uint32_t record = current_;
+        bool took = false;
+        if (held_record_ != record) {
+            bool busy = false;
+            FB_TRY(file_->lock_number(record, this, busy));
+            if (busy) return Status::error(Error::RecordNotAvailable);
+            took = true;
+        }
+        Status s = table_->remove(record);
+        if (took) file_->unlock_number(record, this);
+        FB_TRY(s);
+        if (held_record_ == record) {
+            file_->unlock_number(record, this);
+            held_record_ = 0;
+        }
+        current_ = 0;
+        watched_ = false;
+        return Status::success();
+    });
+}
+
+Status OpenTable::take_hold(std::uint32_t record) {
+    if (!hold_request_) return Status::success();
+    if (held_record_ == record) return Status::success();
+    bool busy = false;
+    FB_TRY(file_->lock_number(record, this, busy));
+    if (busy) return Status::error(Error::RecordHeld);
+    if (held_record_ != 0) file_->unlock_number(held_record_, this);
+    held_record_ = record;
+    return Status::success();
+}
+
+Status OpenTable::after_read(std::uint32_t record, const std::string& image) {
+    buffer_ = image;
+    copy_ = image;
+    current_ = record;
+    watched_ = watch_request_;
+    if (watched_) watch_row_ = image;
+    watch_memos_.clear();
+    if (layout_.memos.empty()) {
+        memos_read_ = true;
+        return Status::success();
+    }
+    std::vector<std::string>* copies = watched_ ? &watch_memos_ : nullptr;
+    if (skip_memos_request_) {
+        memos_read_ = false;
+        if (copies) {
+            std::vector<std::string> contents;
+            FB_TRY(row_memos_->read(record, contents, copies));
+        }
+        return Status::success();
+    }
+    memos_read_ = true;
+    return row_memos_->read(record, memos_, copies);
+}
+
+Status OpenTable::read_into(std::uint32_t record, bool& found) {
+    found = false;
+    std::string image;
+    if (record == 0) return Status::success();
+    Status s = table_->read(record, image);
+    if (s.code == Error::RecordNotFound) return Status::success();
+    FB_TRY(s);
+    FB_TRY(take_hold(record));
+    found = true;
+    return after_read(record, image);
+}
+
+Status OpenTable::get_record(std::uint32_t record) {
+    return read_op([this, record]() -> Status {
+        bool found = false;
+        Status s = read_into(record, found);
+        if (s.ok() && !found) s = Status::error(Error::RecordNotFound);
+        if (!s.ok() && s.code != Error::RecordHeld) current_ = 0;
+        return s;
+    });
+}
+
+Status OpenTable::get(std::uint8_t key, std::uint32_t record) {
+    if (state_ == State::Open) {
+        Status k = check_key(key);
+        if (!k.ok()) return finish(k);
+    }
+    return get_record(record);
+}
+
+Status OpenTable::get(std::uint8_t key) {
+    return read_op([this, key]() -> Status {
+        FB_TRY(check_key(key));
+        KeyLookup lookup(file_->pager(), table_->number(), *encoder_, key);
+        KeyEntry entry;
+        bool found = false;
+        FB_TRY(lookup.find_by_value(buffer_, entry, found));
+        Status s = Status::error(Error::RecordNotFound);
+        if (found) {
+            s = read_into(entry.record, found);
+            if (s.ok() && !found) s = Status::error(Error::RecordNotFound);
+        }
+        if (!s.ok() && s.code != Error::RecordHeld) current_ = 0;
+        return s;
+    });
+}
+
+Status OpenTable::set() {
+    return run([this] {
+        walk_ = WalkState{};
+        walk_.kind = Walk::Table;
+        return Status::success();
+    });
+}
+
+Status OpenTable::set_record(std::uint32_t record) {
+    return run([this, record] {
+        walk_ = WalkState{};
+        walk_.kind = Walk::Table;
+        walk_.start = Start::Record;
+        walk_.record = record;
+        return Status::success();
+    });
+}
+
+Status OpenTable::set_key(std::uint8_t key) {
+    return run([this, key] {
+        FB_TRY(check_key(key));
+        walk_ = WalkState{};
+        walk_.kind = Walk::Key;
+        walk_.key = key;
+        return Status::success();
+    });
+}
+
+Status OpenTable::set_key_value(std::uint8_t key) {
+    return run([this, key] {
+        FB_TRY(check_key(key));
+        walk_ = WalkState{};
+        walk_.kind = Walk::Key;
+        walk_.key = key;
+        walk_.start = Start::Value;
+        walk_.position = buffer_;
+        return Status::success();
+    });
+}
+
+Status OpenTable::set_key_record(std::uint8_t key, std::uint32_t record) {
+    return run([this, key, record]() -> Status {
+        FB_TRY(check_key(key));
+        std::string image;
+        Status s = table_->read(record, image);
+        FB_TRY(s);
+        walk_ = WalkState{};
+        walk_.kind = Walk::Key;
+        walk_.key = key;
+        walk_.start = Start::Position;
+        walk_.position = encoder_->position(key, image, record);
+        return Status::success();
+    });
+}
+
+Status OpenTable::set_key_value_record(std::uint8_t key, std::uint32_t record) {
+    return run([this, key, record]() -> Status {
+        FB_TRY(check_key(key));
+        walk_ = WalkState{};
+        walk_.kind = Walk::Key;
+        walk_.key = key;
+        walk_.start = Start::Position;
+        walk_.position = encoder_->position(key, buffer_, record);
+        return Status::success();
+    });
+}
+
+// The row the walk reaches next in a direction, without changing the walk.
+Status OpenTable::walk_step(bool forward, bool read, bool& found, std::uint32_t& record,
+                            std::string& image, std::string& entry_key) {
+    (void)read;
+    found = false;
+    if (walk_.kind == Walk::None) return Status::error(Error::RecordNotAvailable);
+    if (walk_.kind == Walk::Table) {
+        std::uint32_t from = 0;
+        if (walk_.started) {
+            from = walk_.record;
+        } else if (walk_.start == Start::Record) {
+            if (forward) {
+                from = walk_.record == 0 ? 0 : walk_.record - 1;
+            } else {
+                from = walk_.record == Table::kAfterLastRecord ? walk_.record : walk_.record + 1;
+            }
+        } else {
+            from = forward ? 0 : Table::kAfterLastRecord;
+        }
+        return forward ? table_->next(from, record, image, found)
+                       : table_->previous(from, record, image, found);
+    }
+    KeyRowWalk walk(*table_, *encoder_, walk_.key);
+    KeyRow row;
+    if (walk_.started) {
+        FB_TRY(forward ? walk.next(walk_.last_key, row, found)
+                       : walk.previous(walk_.last_key, row, found));
+    } else if (walk_.start == Start::Value) {
+        FB_TRY(walk.from_value(walk_.position, forward, row, found));
+    } else if (walk_.start == Start::Position) {
+        FB_TRY(walk.from_position(walk_.position, forward, row, found));
+    } else {
+        FB_TRY(forward ? walk.first(row, found) : walk.last(row, found));
+    }
+    if (found) {
+        record = row.entry.record;
+        image = std::move(row.image);
+        entry_key = std::move(row.entry.key);
+    }
+    return Status::success();
+}
+
+Status OpenTable::next() {
+    return read_op([this]() -> Status {
+        bool found = false;
+        std::uint32_t record = 0;
+        std::string image, key;
+        FB_TRY(walk_step(true, true, found, record, image, key));
+        if (!found) {
+            current_ = 0;
+            return Status::error(Error::RecordNotAvailable);
+        }
+        FB_TRY(take_hold(record));
+        walk_.started = true;
+        walk_.record = record;
+        walk_.last_key = key;
+        return after_read(record, image);
+    });
+}
+
+Status OpenTable::previous() {
+    return read_op([this]() -> Status {
+        bool found = false;
+        std::uint32_t record = 0;
+        std::string image, key;
+        FB_TRY(walk_step(false, true, found, record, image, key));
+        if (!found) {
+            current_ = 0;
+            return Status::error(Error::RecordNotAvailable);
+        }
+        FB_TRY(take_hold(record));
+        walk_.started = true;
+        walk_.record = record;
+        walk_.last_key = key;
+        return after_read(record, image);
+    });
+}
+
+Status OpenTable::skip(int count) {
+    return run([this, count]() -> Status {
+        const bool forward = count >= 0;
+        for (int i = 0; i < (forward ? count : -count); ++i) {
+            bool found = false;
+            std::uint32_t record = 0;
+            std::string image, key;
+            FB_TRY(walk_step(forward, false, found, record, image, key));
+            if (!found) return Status::error(Error::RecordNotAvailable);
+            walk_.started = true;
+            walk_.record = record;
+            walk_.last_key = key;
+        }
+        return Status::success();
+    });
+}
+
+Status OpenTable::end_of_table(bool& at_end) {
+    return run([this, &at_end]() -> Status {
+        bool found = false;
+        std::uint32_t record = 0;
+        std::string image, key;
+        FB_TRY(walk_step(true, false, found, record, image, key));
+        at_end = !found;
+        return Status::success();
+    });
+}
+
+Status OpenTable::start_of_table(bool& at_start) {
+    return run([this, &at_start]() -> Status {
+        bool found = false;
+        std::uint32_t record = 0;
+        std::string image, key;
+        FB_TRY(walk_step(false, false, found, record, image, key));
+        at_start = !found;
+        return Status::success();
+    });
+}
+
+Status OpenTable::position(std::string& out) {
+    return run([this, &out]() -> Status {
+        if (current_ == 0) return Status::error(Error::RecordNotAvailable);
+        out = record_position(current_);
+        return Status::success();
+    });
+}
+
+Status OpenTable::position(std::uint8_t key, std::string& out) {
+    return run([this, key, &out]() -> Status {
+        FB_TRY(check_key(key));
+        if (current_ == 0) return Status::error(Error::RecordNotAvailable);
+        out = encoder_->position(key, copy_, current_);
+        return Status::success();
+    });
+}
+
+Status OpenTable::reset(std::string_view position) {
+    if (position.size() < 4) return finish(Status::error(Error::RecordNotFound));
+    return set_record(get_be32(position, 0));
+}
+
+Status OpenTable::reset(std::uint8_t key, std::string_view position) {
+    const std::string pos(position);
+    return run([this, key, pos]() -> Status {
+        FB_TRY(check_key(key));
+        if (pos.size() < 4) return Status::error(Error::RecordNotFound);
+        walk_ = WalkState{};
+        walk_.kind = Walk::Key;
+        walk_.key = key;
+        walk_.start = Start::Position;
+        walk_.position = pos;
+        return Status::success();
+    });
+}
+
+Status OpenTable::reget(std::string_view position) {
+    if (position.size() < 4) return finish(Status::error(Error::RecordNotFound));
+    return get_record(get_be32(position, 0));
+}
+
+Status OpenTable::reget(std::uint8_t key, std::string_view position) {
+    if (position.size() < 4) return finish(Status::error(Error::RecordNotFound));
+    return get(key, get_be32(position, 0));
+}
+
+Status OpenTable::duplicate(bool& clash) {
+    return run([this, &clash]() -> Status {
+        std::uint8_t key = 0;
+        return find_duplicate(file_->pager(), table_->number(), *encoder_, buffer_, current_, clash,
+                              key);
+    });
+}
+
+Status OpenTable::duplicate(std::uint8_t key, bool& clash) {
+    return run([this, key, &clash]() -> Status {
+        FB_TRY(check_key(key));
+        clash = false;
+        if (!layout_.keys[key].unique() || encoder_->is_null(key, buffer_))
+            return Status::success();
+        KeyLookup lookup(file_->pager(), table_->number(), *encoder_, key);
+        KeyEntry entry;
+        bool found = false;
+        FB_TRY(lookup.find_by_value(buffer_, entry, found));
+        clash = found && entry.record != current_;
+        return Status::success();
+    });
+}
+
+Status OpenTable::release() {
+    return run([this] {
+        if (held_record_ != 0) file_->unlock_number(held_record_, this);
+        held_record_ = 0;
+        return Status::success();
+    });
+}
+
+Status OpenTable::lock() {
+    return lock(-1);
+}
+
+Status OpenTable::lock(int seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        Status s = run([this]() -> Status {
+            if (table_locked_) return Status::success();
+            bool busy = false;
+            FB_TRY(file_->lock_number(table_->number(), this, busy));
+            if (busy) return Status::error(Error::FileAlreadyLocked);
+            table_locked_ = true;
+            return Status::success();
+        });
+        if (s.code != Error::FileAlreadyLocked) return s;
+        if (seconds >= 0 &&
+            std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds))
+            return s;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+}
+
+Status OpenTable::unlock() {
+    return run([this] {
+        if (table_locked_) file_->unlock_number(table_->number(), this);
+        table_locked_ = false;
+        return Status::success();
+    });
+}
+
+Status OpenTable::blob_size(std::size_t memo, std::size_t& size) {
+    if (memo >= layout_.memos.size() || !layout_.memos[memo].is_blob())
+        return finish(Status::error(Error::Unsupported));
+    size = memos_[memo].size();
+    return finish(Status::success());
+}
+
+Status OpenTable::blob_read(std::size_t memo, std::size_t offset, std::size_t length,
+                            std::string& out) {
+    if (memo >= layout_.memos.size() || !layout_.memos[memo].is_blob())
+        return finish(Status::error(Error::Unsupported));
+    const std::string& blob = memos_[memo];
+    out = offset >= blob.size() ? std::string() : blob.substr(offset, length);
+    return finish(Status::success());
+}
+
+Status OpenTable::blob_write(std::size_t memo, std::size_t offset, std::string_view bytes) {
+    if (memo >= layout_.memos.size() || !layout_.memos[memo].is_blob())
+        return finish(Status::error(Error::Unsupported));
+    if (offset + bytes.size() > kBlobSizeLimit) return finish(Status::error(Error::Unsupported));
+    std::string& blob = memos_[memo];
+    if (blob.size() < offset + bytes.size()) blob.resize(offset + bytes.size(), '\0');
+    blob.replace(offset, bytes.size(), bytes);
+    return finish(Status::success());
+}
+
+}  // namespace fb::tps
