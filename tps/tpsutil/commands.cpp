@@ -1,11 +1,16 @@
 #include "tps/tpsutil/commands.h"
 
+#include <iostream>
 #include <memory>
+#include <optional>
 
 #include "platform/codepage.h"
 #include "tps/error.h"
 #include "tps/field_types.h"
 #include "tps/integrity.h"
+#include "tps/key_build.h"
+#include "tps/key_encoder.h"
+#include "tps/key_row_walk.h"
 #include "tps/memo_segments.h"
 #include "tps/pager.h"
 #include "tps/record_kinds.h"
@@ -14,6 +19,7 @@
 #include "tps/table_path.h"
 #include "tps/tpsutil/check.h"
 #include "tps/tpsutil/json.h"
+#include "tps/tpsutil/load.h"
 
 namespace fb::tps::tpsutil {
 
@@ -26,6 +32,16 @@ const char kUsage[] =
     "  tables FILE   list the table names of a TPS file, one a line\n"
     "  def PATH      print the table definition as JSON\n"
     "  dump PATH     print the rows, one JSON object a line, in record-number order\n"
+    "  keys PATH KEY record numbers in the order of a key (its label, such as\n"
+    "                \"JOP:KEY2\", in any case, or its number from 1)\n"
+    "  load PATH LAYOUT [--tx]\n"
+    "                add rows, one JSON object a line as dump prints them, read\n"
+    "                from standard input, to a table of one of the program's\n"
+    "                layouts (SEC, SBY, JOP, GTV, TVR, PRD, STR, FBD, BAL),\n"
+    "                creating the file or table as the program does; one commit\n"
+    "                a row, or with --tx one transaction for all of them\n"
+    "  build PATH    complete every key of the table (every table without a name)\n"
+    "  pack PATH     build, then cut the file to the end of its zones\n"
     "  check PATH    check the file's integrity, and its tables' counters, key\n"
     "                entries and memo segments against their rows;\n"
     "                prints \"ok\" (exit 0) or the first fault (exit 1)\n"
@@ -33,6 +49,12 @@ const char kUsage[] =
     "PATH is a file name, optionally followed by \"\\!\" or \"/!\" and a table name;\n"
     "without a table name the table is \"UNNAMED\" (check: every table of the file).\n"
     "A file name without extension gets \".TPS\".\n";
+
+std::string upper_ascii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
 
 std::string utf8(std::string_view ansi) {
     return platform::ansi_to_utf8(ansi);
@@ -46,7 +68,8 @@ class OpenFile {
     }
 
     // Opens the file of a PATH argument; false after writing the error.
-    bool open(platform::FileSystem& fs, const std::string& arg, std::ostream& err) {
+    bool open(platform::FileSystem& fs, const std::string& arg, std::ostream& err,
+              bool writable = false) {
         path_ = split_table_path(arg, [&fs](const std::string& p) { return fs.is_directory(p); });
         if (!path_.split && fs.is_directory(arg)) {
             err << "tpsutil: " << arg << ": is a folder, not a TPS file\n";
@@ -60,8 +83,9 @@ class OpenFile {
             err << "tpsutil: " << path_.file << ": is a folder, not a TPS file\n";
             return false;
         }
-        Status s = Pager::open(fs, path_.file, platform::Access::Read, platform::Share::DenyNone,
-                               false, pager_);
+        Status s = Pager::open(fs, path_.file,
+                               writable ? platform::Access::ReadWrite : platform::Access::Read,
+                               platform::Share::DenyNone, false, pager_);
         if (s.ok()) s = pager_->begin_access();
         if (!s.ok()) {
             err << "tpsutil: " << path_.file << ": ";
@@ -86,6 +110,15 @@ class OpenFile {
             return false;
         }
         return true;
+    }
+
+    // Ends the access (committing) and closes the file, which cuts it to the
+    // end of its zones.
+    Status close() {
+        table_.reset();
+        Status s = pager_->end_access();
+        const Status c = pager_->close();
+        return s.ok() ? c : s;
     }
 
     Pager& pager() { return *pager_; }
@@ -274,6 +307,87 @@ int cmd_dump(platform::FileSystem& fs, const std::string& arg, std::ostream& out
     return kExitOk;
 }
 
+// A key by its label (case-insensitive) or by its number, counted from 1 in
+// declaration order.
+std::optional<std::uint8_t> find_key(const TableLayout& l, const std::string& arg) {
+    const std::string wanted = upper_ascii(platform::utf8_to_ansi(arg));
+    for (std::size_t k = 0; k < l.keys.size(); ++k) {
+        if (upper_ascii(l.keys[k].label) == wanted ||
+            (l.keys[k].external_name && upper_ascii(*l.keys[k].external_name) == wanted))
+            return static_cast<std::uint8_t>(k);
+    }
+    if (!arg.empty() && arg.size() <= 3 &&
+        arg.find_first_not_of("0123456789") == std::string::npos) {
+        const int n = std::stoi(arg);
+        if (n >= 1 && static_cast<std::size_t>(n) <= l.keys.size())
+            return static_cast<std::uint8_t>(n - 1);
+    }
+    return std::nullopt;
+}
+
+int cmd_keys(platform::FileSystem& fs, const std::string& arg, const std::string& key,
+             std::ostream& out, std::ostream& err) {
+    OpenFile f;
+    if (!f.open(fs, arg, err) || !f.open_table(err)) return kExitError;
+    Table& t = f.table();
+    const auto k = find_key(t.layout(), key);
+    if (!k) {
+        err << "tpsutil: table " << utf8(t.name()) << " has no key \"" << key << "\"; its keys:";
+        for (const KeyDecl& d : t.layout().keys)
+            err << " " << utf8(d.label);
+        err << "\n";
+        return kExitError;
+    }
+    const KeyEncoder encoder(t.layout(), t.collation());
+    KeyRowWalk walk(t, encoder, *k);
+    KeyRow row;
+    bool found = false;
+    if (!report(walk.first(row, found), f, err)) return kExitError;
+    while (found) {
+        out << row.entry.record << "\n";
+        const std::string from = row.entry.key;
+        if (!report(walk.next(from, row, found), f, err)) return kExitError;
+    }
+    return kExitOk;
+}
+
+// build: every key kept current automatically, each from its missing-from
+// record number; pack: the same, then the file cut to the end of its zones.
+int cmd_build(platform::FileSystem& fs, const std::string& arg, bool pack, std::ostream& out,
+              std::ostream& err) {
+    OpenFile f;
+    if (!f.open(fs, arg, err, true)) return kExitError;
+    std::vector<std::string> names;
+    if (f.path().split) {
+        names.push_back(f.path().table);
+    } else if (!report(list_tables(f.pager(), names), f, err)) {
+        return kExitError;
+    }
+    Pager& pager = f.pager();
+    KeyBuildOptions options;
+    options.commit = [&pager] { return pager.commit(); };
+    for (const auto& name : names) {
+        std::unique_ptr<Table> table;
+        Status s = tps::open_table(pager, name, {}, table);
+        if (s.ok()) {
+            const KeyEncoder encoder(table->layout(), table->collation());
+            s = build_keys(*table, encoder, options);
+        }
+        if (!s.ok()) {
+            err << "tpsutil: " << f.path().file << ", table " << utf8(name) << ": " << describe(s)
+                << "\n";
+            if (s.code == Error::DuplicateKey)
+                err << "tpsutil: a unique key has rows of one value; the key stays incomplete\n";
+            (void)f.close();
+            return kExitError;
+        }
+    }
+    const Status s = pack ? f.close() : pager.end_access();
+    if (!report(s, f, err)) return kExitError;
+    out << "ok\n";
+    return kExitOk;
+}
+
 int cmd_check(platform::FileSystem& fs, const std::string& arg, std::ostream& out,
               std::ostream& err) {
     OpenFile f;
@@ -306,21 +420,30 @@ int cmd_check(platform::FileSystem& fs, const std::string& arg, std::ostream& ou
 
 int run(const std::vector<std::string>& args, platform::FileSystem& fs, std::ostream& out,
         std::ostream& err) {
+    return run(args, fs, std::cin, out, err);
+}
+
+int run(const std::vector<std::string>& args, platform::FileSystem& fs, std::istream& in,
+        std::ostream& out, std::ostream& err) {
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {
             out << kUsage;
             return kExitOk;
         }
     }
+    const std::string& command = args.empty() ? std::string() : args[0];
+    if (command == "keys" && args.size() == 3) return cmd_keys(fs, args[1], args[2], out, err);
+    if (command == "load") return cmd_load(args, fs, in, out, err);
     if (args.size() != 2) {
         err << kUsage;
         return kExitError;
     }
-    const std::string& command = args[0];
     if (command == "tables") return cmd_tables(fs, args[1], out, err);
     if (command == "def") return cmd_def(fs, args[1], out, err);
     if (command == "dump") return cmd_dump(fs, args[1], out, err);
     if (command == "check") return cmd_check(fs, args[1], out, err);
+    if (command == "build") return cmd_build(fs, args[1], false, out, err);
+    if (command == "pack") return cmd_build(fs, args[1], true, out, err);
     err << "tpsutil: unknown command \"" << command << "\"\n\n" << kUsage;
     return kExitError;
 }
