@@ -15,3 +15,6 @@ ctest --test-dir "$src/build" --output-on-failure -j"$jobs"
   -DFB_ENGINE_ONLY=ON -DFB_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$src/build-asan" --output-on-failure -j"$jobs" -L engine
+
+# A short fuzzing smoke of the engine (clang build in build-fuzz/).
+FB_JOBS="$jobs" "$src/scripts/fuzz.sh" 10

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the engine's libFuzzer targets with clang (build-fuzz/) and runs each
+# from a seed corpus the engine writes, SECONDS each (default 20). Exits
+# non-zero when a target finds a crash, a hang or runs out of memory; the
+# reproducer is left in build-fuzz/findings/.
+# Usage: fuzz.sh [SECONDS]   e.g. scripts/fuzz.sh 3600 for a long run.
+set -euo pipefail
+src="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-20}"
+dir="$src/build-fuzz"
+jobs="${FB_JOBS:-2}"
+
+if [ ! -f "$dir/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DFB_FUZZ=ON -DFB_ENGINE_ONLY=ON -DFB_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$dir" --target fuzz_rle fuzz_page_codec fuzz_definition fuzz_file fuzz_seeds \
+  -- -j"$jobs"
+
+seeds="$dir/seeds"
+rm -rf "$seeds"
+mkdir -p "$seeds"/{rle,page_codec,definition,file} "$dir/findings"
+"$dir/fuzz/fuzz_seeds" "$seeds"
+
+# target  max_len
+targets=(
+  "rle 20000"
+  "page_codec 15104"
+  "definition 8192"
+  "file 65536"
+)
+status=0
+for t in "${targets[@]}"; do
+  read -r name max_len <<<"$t"
+  corpus="$dir/corpus/$name"
+  mkdir -p "$corpus"
+  echo "fuzz_$name: ${seconds}s"
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$dir/fuzz/fuzz_$name" "$corpus" "$seeds/$name" -max_total_time="$seconds" \
+    -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
+    -artifact_prefix="$dir/findings/${name}-" >"$dir/fuzz_$name.log" 2>&1; then
+    echo "fuzz_$name FAILED: see $dir/fuzz_$name.log and $dir/findings/" >&2
+    tail -n 40 "$dir/fuzz_$name.log" >&2
+    status=1
+  fi
+done
+exit $status
