@@ -165,6 +165,9 @@ Status decode_page(Bytes image, PageNo number, Page& out) {
         pos += length - shared;
         PageNo child = 0;
         if (level != 0) child = get32(p + kPageHeaderBytes + 4 * i);
+        if (i > 0 && compare_keys(out.key(i - 1), Bytes(rec.data(), key_length)) >= 0) {
+            return Status::check(kPageOrderCheck);
+        }
         out.append(Bytes(rec), static_cast<std::uint16_t>(key_length), child);
     }
     if (pos != stream.size()) return Status::check(1602);

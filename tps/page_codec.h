@@ -27,6 +27,11 @@
 
 namespace fb::tps {
 
+// Internal check: a page image whose key parts do not ascend strictly (a
+// damaged prefix-compression byte or record), so that no walk over the page
+// can see its records out of order.
+inline constexpr int kPageOrderCheck = 1604;
+
 // Builds the image of page, k * 256 bytes, with the address and the child
 // numbers left zero (finish_image fills them in when the page is written).
 // An unpacked size above the page's estimate is check 1659; an image that
@@ -39,7 +44,8 @@ void finish_image(const Page& page, std::span<std::uint8_t> image);
 // Parses a k * 256-byte image read from page number's slot: a stored size
 // that does not round to the image's length is check 1477, a compressed
 // stream that overruns checks 522/530, a record stream that does not end at
-// the unpacked size (or does not fit it) check 1602.
+// the unpacked size (or does not fit it) check 1602, key parts that do not
+// ascend strictly within the page check 1604 (kPageOrderCheck).
 Status decode_page(Bytes image, PageNo number, Page& out);
 
 }  // namespace fb::tps

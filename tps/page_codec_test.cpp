@@ -256,5 +256,45 @@ TEST(PageCodec, RandomDamageNeverCrashes) {
     }
 }
 
+// A damaged shared-prefix count makes a record repeat or precede the one
+// before it; the page is refused instead of handing out keys out of order.
+TEST(PageCodec, KeysThatDoNotAscendAreRefused) {
+    Page p;
+    add(p, "", 0);
+    add(p, "abc1", 3);
+    add(p, "abd2", 3);
+    p.recompute_estimate();
+    Buf good;
+    ASSERT_TRUE(encode_page(p, good).ok());
+    ASSERT_EQ(u16(good, 4), u16(good, 6));  // not compressed
+    Page back;
+    ASSERT_TRUE(decode_page(good, 0, back).ok());
+
+    // Stream: [flag 0xC0, L, K] [flag 0xC0, 4, 3, "abc1"] [flag 0x02, "d2"].
+    const std::size_t third = 13 + 5 + 5 + 4;
+    ASSERT_EQ(good[third], 0x02);
+    Buf equal = good;  // "abc1" shares 2, then "c1": the same key as before
+    equal[third + 1] = 'c';
+    equal[third + 2] = '1';
+    expect_check(decode_page(equal, 0, back), kPageOrderCheck);
+    Buf lower = good;  // "ab" + "b2" sorts before "abc1"
+    lower[third + 1] = 'b';
+    expect_check(decode_page(lower, 0, back), kPageOrderCheck);
+
+    // An index page whose two separators are equal.
+    const Buf index = [] {
+        Buf i(256, 0xB0);
+        const std::uint8_t head[] = {0, 0, 0, 0, 28, 0, 28, 0, 40, 0, 2, 0};
+        std::copy(std::begin(head), std::end(head), i.begin());
+        i[12] = 1;  // level 1: two child numbers follow
+        for (int b = 13; b < 21; ++b)
+            i[b] = 0;
+        const std::uint8_t stream[] = {0xC0, 1, 0, 1, 0, 'm', 0x01};
+        std::copy(std::begin(stream), std::end(stream), i.begin() + 21);
+        return i;
+    }();
+    expect_check(decode_page(index, 0, back), kPageOrderCheck);
+}
+
 }  // namespace
 }  // namespace fb::tps
