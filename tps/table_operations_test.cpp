@@ -166,6 +166,39 @@ TEST_F(TableOperationsTest, AFailedTableRefusesEveryOperationUntilClosed) {
     EXPECT_EQ(count("/d/f"), 4u);
 }
 
+TEST_F(TableOperationsTest, ADamagedPageFailsTheTableWithItsCheck) {
+    auto t = with_rows("/d/g", 3);
+    ASSERT_EQ(code(t->close()), 0);
+    ASSERT_EQ(code(t->open("/d/g", 0x42)), 0);
+    // Another program's commit (a new change count) left every page with a
+    // wrong record count.
+    std::vector<std::uint8_t> image = fs_.contents("/d/g.TPS");
+    ASSERT_GT(image.size(), 512u);
+    int damaged = 0;
+    for (std::size_t at = 512; at + 16 <= image.size(); at += 256) {
+        std::uint32_t address = 0;
+        std::memcpy(&address, image.data() + at, 4);
+        if (address != at) continue;
+        image[at + 10] = static_cast<std::uint8_t>(image[at + 10] + 1);
+        ++damaged;
+    }
+    ASSERT_GT(damaged, 0);
+    image[0x18] = static_cast<std::uint8_t>(image[0x18] + 1);
+    ASSERT_TRUE(fs_.set_contents("/d/g.TPS", image).ok());
+
+    const Status failed = t->get_record(1);
+    ASSERT_EQ(code(failed), 90);
+    EXPECT_NE(failed.extended_code, 0);
+    EXPECT_EQ(t->state(), OpenTable::State::Failed);
+    for (int i = 0; i < 3; ++i) {
+        const Status s = i == 0 ? t->set() : i == 1 ? t->next() : t->add();
+        EXPECT_EQ(code(s), 90) << i;
+        EXPECT_EQ(s.extended_code, failed.extended_code) << i;
+    }
+    EXPECT_EQ(code(t->close()), 0);
+    EXPECT_FALSE(t->is_open());
+}
+
 TEST_F(TableOperationsTest, RemoveDeletesTheFileOnlyWithItsLastTable) {
     auto a = with_rows("/d/r.tps\\!A", 3);
     ASSERT_EQ(code(a->close()), 0);
