@@ -4,6 +4,9 @@
 # non-zero when a target finds a crash, a hang or runs out of memory; the
 # reproducer is left in build-fuzz/findings/.
 # Usage: fuzz.sh [SECONDS]   e.g. scripts/fuzz.sh 3600 for a long run.
+# FB_FUZZ_SEED=N fixes libFuzzer's random seed, so a short run replays the
+# same inputs every time (the test command's smoke does this; a long run
+# without it explores new ground each time).
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-20}"
@@ -29,6 +32,8 @@ targets=(
   "definition 8192"
   "file 65536"
 )
+seed_opt=()
+[ -n "${FB_FUZZ_SEED:-}" ] && seed_opt=(-seed="$FB_FUZZ_SEED")
 status=0
 for t in "${targets[@]}"; do
   read -r name max_len <<<"$t"
@@ -36,7 +41,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   echo "fuzz_$name: ${seconds}s"
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$dir/fuzz/fuzz_$name" "$corpus" "$seeds/$name" -max_total_time="$seconds" \
+    "$dir/fuzz/fuzz_$name" "$corpus" "$seeds/$name" -max_total_time="$seconds" "${seed_opt[@]}" \
     -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
     -artifact_prefix="$dir/findings/${name}-" >"$dir/fuzz_$name.log" 2>&1; then
     echo "fuzz_$name FAILED: see $dir/fuzz_$name.log and $dir/findings/" >&2

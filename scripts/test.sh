@@ -16,5 +16,6 @@ ctest --test-dir "$src/build" --output-on-failure -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$src/build-asan" --output-on-failure -j"$jobs" -L engine
 
-# A short fuzzing smoke of the engine (clang build in build-fuzz/).
-FB_JOBS="$jobs" "$src/scripts/fuzz.sh" 10
+# A short fuzzing smoke of the engine (clang build in build-fuzz/), with a
+# fixed seed so that it replays the same inputs on every run.
+FB_FUZZ_SEED=1 FB_JOBS="$jobs" "$src/scripts/fuzz.sh" 10
