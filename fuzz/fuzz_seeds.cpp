@@ -19,6 +19,7 @@
 #include "tps/rle.h"
 #include "tps/table.h"
 #include "tps/table_catalog.h"
+#include "tps/test_layouts.h"
 
 using namespace fb;
 using namespace fb::tps;
@@ -44,15 +45,7 @@ bool fail(const char* what, const Status& s) {
     return false;
 }
 
-FieldDecl field(FieldType type, std::uint16_t offset, std::string label, std::uint16_t size) {
-    FieldDecl f;
-    f.type = type;
-    f.offset = offset;
-    f.label = std::move(label);
-    f.size = size;
-    return f;
-}
-
+using testing::field;
 TableLayout people() {
     TableLayout l;
     l.fields.push_back(field(FieldType::Long, 0, "P:NUM", 4));

@@ -165,6 +165,8 @@ class OpenTable {
     Status read_into(std::uint32_t record, bool& found);
     Status after_read(std::uint32_t record, const std::string& image);
     Status take_hold(std::uint32_t record);
+    // The row after (before) the walk position, read as next()/previous() do.
+    Status read_step(bool forward);
     Status walk_step(bool forward, bool read, bool& found, std::uint32_t& record,
                      std::string& image, std::string& entry_key);
     Status walk_probe(bool forward, bool& exists);

@@ -303,30 +303,16 @@ Status OpenTable::walk_step(bool forward, bool read, bool& found, std::uint32_t&
     return Status::success();
 }
 
-Status OpenTable::next() {
-    return read_op([this]() -> Status {
-        bool found = false;
-        std::uint32_t record = 0;
-        std::string image, key;
-        FB_TRY(walk_step(true, true, found, record, image, key));
-        if (!found) {
-            current_ = 0;
-            return Status::error(Error::RecordNotAvailable);
-        }
-        FB_TRY(take_hold(record));
-        walk_.started = true;
-        walk_.record = record;
-        walk_.last_key = key;
-        return after_read(record, image);
-    });
-}
+Status OpenTable::next() { return read_step(true); }
 
-Status OpenTable::previous() {
-    return read_op([this]() -> Status {
+Status OpenTable::previous() { return read_step(false); }
+
+Status OpenTable::read_step(bool forward) {
+    return read_op([this, forward]() -> Status {
         bool found = false;
         std::uint32_t record = 0;
         std::string image, key;
-        FB_TRY(walk_step(false, true, found, record, image, key));
+        FB_TRY(walk_step(forward, true, found, record, image, key));
         if (!found) {
             current_ = 0;
             return Status::error(Error::RecordNotAvailable);

@@ -10,46 +10,18 @@
 #include "tps/current_error.h"
 #include "tps/key_lookup.h"
 #include "tps/open_table.h"
+#include "tps/test_layouts.h"
 
 namespace fb::tps {
 namespace {
 
-FieldDecl field(FieldType type, std::uint16_t offset, std::string label, std::uint16_t size) {
-    FieldDecl f;
-    f.type = type;
-    f.offset = offset;
-    f.label = std::move(label);
-    f.size = size;
-    return f;
-}
-
-// LONG number (unique key 0), STRING(8) name (key 1 with duplicates), one memo.
+using testing::field;
 TableLayout people() {
-    TableLayout l;
-    l.fields.push_back(field(FieldType::Long, 0, "P:NUM", 4));
-    l.fields.push_back(field(FieldType::String, 4, "P:NAME", 8));
-    l.record_length = 12;
-    KeyDecl k;
-    k.label = "P:KEY";
-    k.components = {{0, false}};
-    l.keys.push_back(k);
-    KeyDecl k2;
-    k2.label = "P:BYNAME";
-    k2.attributes = key_attr::kDuplicates;
-    k2.components = {{1, false}};
-    l.keys.push_back(k2);
-    MemoDecl m;
-    m.label = "P:NOTE";
-    m.size = 300;
-    l.memos.push_back(m);
-    return l;
+    return testing::people_with_note();
 }
 
 void fill(OpenTable& t, std::int32_t num, std::string_view name) {
-    std::string& r = t.buffer();
-    r.assign(12, ' ');
-    std::memcpy(r.data(), &num, 4);
-    r.replace(4, std::min<std::size_t>(name.size(), 8), name.substr(0, 8));
+    testing::fill_person(t.buffer(), num, name);
 }
 
 int code(const Status& s) {

@@ -1,4 +1,5 @@
 #include "tps/table.h"
+#include "tps/test_layouts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,7 @@
 namespace fb::tps {
 namespace {
 
-FieldDecl field(FieldType type, std::uint16_t offset, std::string label, std::uint16_t size) {
-    FieldDecl f;
-    f.type = type;
-    f.offset = offset;
-    f.label = std::move(label);
-    f.size = size;
-    return f;
-}
-
+using testing::field;
 // LONG number, STRING(8) name.
 TableLayout people(bool oem) {
     TableLayout l;
