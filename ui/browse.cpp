@@ -2,12 +2,20 @@
 
 #include <algorithm>
 
+#include "dictionary/error_reporter.h"
 #include "ui/display_format.h"
 #include "ui/procedure.h"
 #include "ui/text.h"
 #include "ui/window.h"
 
 namespace fb::ui {
+namespace {
+
+constexpr int kNotFound = 5;
+constexpr int kStartOfFile = 39;
+constexpr int kEndOfFile = 40;
+
+}  // namespace
 
 Browse::Browse(Window& window, int list, RowSource& source)
     : w_(window), list_(list), source_(source) {}
@@ -129,26 +137,27 @@ bool Browse::fetch_selected() {
     return source_.position() == *p;
 }
 
-void Browse::scroll(int k) {
-    if (rows_.empty() || k == 0) return;
+bool Browse::scroll(int k) {
+    if (rows_.empty() || k == 0) return false;
+    const Position old_top = rows_[top_].position;
     int new_top = top_ + k;
     int size = static_cast<int>(rows_.size());
     if (new_top >= 0 && new_top + page_ <= size) {
         top_ = new_top;
         show();
-        return;
+        return true;
     }
     // Out of the rows held: walk from the nearest held row, then re-read around it.
     Position anchor;
     if (new_top >= 0 && new_top < size) {
         anchor = rows_[new_top].position;
     } else if (k > 0) {
-        if (!source_.reposition(rows_.back().position)) return;
+        if (!source_.reposition(rows_.back().position)) return false;
         anchor = rows_.back().position;
         for (int steps = new_top - (size - 1); steps > 0 && read(true); --steps)
             anchor = source_.position();
     } else {
-        if (!source_.reposition(rows_.front().position)) return;
+        if (!source_.reposition(rows_.front().position)) return false;
         anchor = rows_.front().position;
         for (int steps = -new_top; steps > 0 && read(false); --steps)
             anchor = source_.position();
@@ -157,12 +166,65 @@ void Browse::scroll(int k) {
     load(Start::At, anchor);
     sel_ = keep;
     show();
+    return !rows_.empty() && rows_[top_].position != old_top;
+}
+
+void Browse::move_highlight(int k) {
+    int shown = std::min(page_, static_cast<int>(rows_.size()) - top_);
+    if (sel_ + k >= 0 && sel_ + k < shown) {
+        sel_ += k;
+        show();
+        fetch_selected();
+        return;
+    }
+    if (scroll(k)) {
+        fetch_selected();
+        return;
+    }
+    if (!wrap_question_ || rows_.empty()) return;
+    // At an end of the file: go on from the other end when the person says so.
+    if (dict::ErrorReporter::instance().raise(k > 0 ? kEndOfFile : kStartOfFile) !=
+        dict::MessageLevel::None)
+        return;
+    load(k > 0 ? Start::First : Start::Last);
+    fetch_selected();
+}
+
+void Browse::fit(int rows) {
+    rows = std::max(1, rows);
+    if (rows == page_) return;
+    page_ = rows;
+    if (rows_.empty()) return;
+    const Position top = rows_[top_].position;
+    std::optional<Position> chosen = selected_position();
+    const int keep = sel_;
+    load(Start::At, top);
+    sel_ = std::min(keep, page_ - 1);  // when the chosen row is off the page, the nearest one
+    if (chosen) {
+        int end = std::min(static_cast<int>(rows_.size()), top_ + page_);
+        for (int i = top_; i < end; ++i)
+            if (rows_[i].position == *chosen) sel_ = i - top_;
+    }
+    show();
+    fetch_selected();
+}
+
+bool Browse::fetch_or_report() {
+    if (fetch_selected()) return true;
+    // The list is empty or the row has gone (deleted elsewhere): say so and show what is there now.
+    std::optional<Position> p = selected_position();
+    dict::ErrorReporter::instance().raise(kNotFound);
+    if (p)
+        reset_at(*p);
+    else
+        reset();
+    return false;
 }
 
 void Browse::call_form(Request request) {
     if (view_only_ || update_.empty()) return;
     std::optional<Position> before = selected_position();
-    if (request != Request::Insert && !fetch_selected()) return;
+    if (request != Request::Insert && !fetch_or_report()) return;
     set_request(request);
     call(update_);
     Response r = response();
@@ -177,7 +239,7 @@ void Browse::call_form(Request request) {
 }
 
 void Browse::select_and_close() {
-    if (!fetch_selected()) return;
+    if (!fetch_or_report()) return;
     selected_ = true;
     set_response(Response::Completed);
     w_.close();
@@ -191,6 +253,10 @@ bool Browse::take(const Event& e) {
         case EventKind::Scroll:
             if (e.control != list_) return false;
             scroll(e.number);
+            return true;
+        case EventKind::Rows:
+            if (e.control != list_) return false;
+            fit(e.number);
             return true;
         case EventKind::Locate:
             if (e.control != list_) return false;
@@ -210,20 +276,18 @@ bool Browse::take(const Event& e) {
                 return true;
             }
             if (e.text == "Down" || e.text == "Up") {
-                int k = e.text == "Down" ? 1 : -1;
-                int shown = std::min(page_, static_cast<int>(rows_.size()) - top_);
-                if (sel_ + k >= 0 && sel_ + k < shown) {
-                    sel_ += k;
-                    show();
-                    fetch_selected();
-                } else {
-                    scroll(k);
-                }
+                move_highlight(e.text == "Down" ? 1 : -1);
                 return true;
             }
             if (e.text == "Enter") return take(Event{EventKind::Accepted, list_});
             if (e.text == "PageDown" || e.text == "PageUp") {
-                scroll(e.text == "PageDown" ? page_ : -page_);
+                bool down = e.text == "PageDown";
+                if (!scroll(down ? page_ : -page_) && !rows_.empty()) {
+                    // No page further: the highlight goes to the first or last row.
+                    sel_ = down ? std::min(page_, static_cast<int>(rows_.size()) - top_) - 1 : 0;
+                    show();
+                }
+                fetch_selected();
                 return true;
             }
             return false;

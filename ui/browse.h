@@ -42,6 +42,9 @@ class Browse {
     // The sheet whose tabs choose the sort order.
     void set_sheet(int sheet) { sheet_ = sheet; }
     void set_page(int rows, int margin);
+    // Moving up from the first row or down from the last asks whether to go
+    // on from the other end (messages 39 and 40); off by default.
+    void set_wrap_question(bool ask) { wrap_question_ = ask; }
     void set_actions(Actions actions) { actions_ = actions; }
     void set_update_procedure(std::string name) { update_ = std::move(name); }
     // Opened with the view request: calls no update form (and answers cancelled).
@@ -80,7 +83,12 @@ class Browse {
     bool read_start(Start start, const Position& position);
     Row capture();
     void load(Start start, const Position& position = {});
-    void scroll(int rows);
+    // Moves the shown page; false when it could not move (an end of the file).
+    bool scroll(int rows);
+    void move_highlight(int rows);
+    // The list's room changed (a renderer reported it): the page becomes that many rows.
+    void fit(int rows);
+    bool fetch_or_report();
     void show();
     bool action_shown(int button) const;
     void select_and_close();
@@ -99,6 +107,7 @@ class Browse {
     std::string update_;
     bool view_only_ = false;
     bool selected_ = false;
+    bool wrap_question_ = false;
     std::deque<Row> rows_;
     int top_ = 0;  // index into rows_ of the first shown row
     int sel_ = 0;  // index of the selected row among the shown ones

@@ -47,7 +47,7 @@ class CountingSource : public RowSource {
     int order_ = 0;
 };
 
-void million_list(CountingSource& src) {
+void million_list(CountingSource& src, bool wrap = false) {
     Window w("mil_tab", ansi("Миллион"));
     int sheet = w.add(ControlKind::Sheet, "?SHEET");
     w.add(ControlKind::Tab, "?TAB1", ansi("По возрастанию"), {}, sheet);
@@ -57,6 +57,7 @@ void million_list(CountingSource& src) {
     Browse b(w, list, src);
     b.set_sheet(sheet);
     b.set_page(10, 10);
+    b.set_wrap_question(wrap);
     b.add_column(Column{ansi("Номер"), "n_7"}, bind(number));
     b.set_prepare([&] {
         number = static_cast<double>(src.id);
@@ -76,10 +77,23 @@ std::string last_cell(HeadlessDriver& d) {
     return rows.empty() ? "" : rows.back().front();
 }
 
-TEST(Browse, AMillionRowsOpenAndPageReadingOnlyPages) {
+class MillionList : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        register_procedure("mil_tab",
+                           [this](const std::string& arg) { million_list(src, arg == "wrap"); });
+    }
+    void TearDown() override { unregister_procedure("mil_tab"); }
+    int selected() { return d.find("?LIST")->selected; }
+    std::string selected_cell() { return d.rows().at(selected()).front(); }
+    std::string box_title() { return d.dialog() ? utf8(d.dialog()->box.title) : ""; }
+    std::string box_text() { return d.dialog() ? utf8(d.dialog()->box.text) : ""; }
+
     CountingSource src;
-    register_procedure("mil_tab", [&](const std::string&) { million_list(src); });
     HeadlessDriver d;
+};
+
+TEST_F(MillionList, OpensAndPagesReadingOnlyPages) {
     ASSERT_EQ(d.call("mil_tab"), "");
     EXPECT_EQ(d.rows().size(), 10u);
     EXPECT_EQ(first_cell(d), "1");
@@ -119,7 +133,86 @@ TEST(Browse, AMillionRowsOpenAndPageReadingOnlyPages) {
     EXPECT_EQ(first_cell(d), "1000000");
     EXPECT_EQ(last_cell(d), "999991");
     EXPECT_LT(src.reads, 1000);  // everything above read well under a thousand rows
-    unregister_procedure("mil_tab");
+}
+
+TEST_F(MillionList, ThePageFollowsTheRoomTheListHas) {
+    ASSERT_EQ(d.call("mil_tab"), "");
+    ASSERT_EQ(d.key("PageDown"), "");
+    ASSERT_EQ(d.select(3), "");
+    EXPECT_EQ(selected_cell(), "13");
+
+    long before = src.reads;
+    ASSERT_EQ(d.room(25), "");  // a taller window: 25 rows from the same top, same row chosen
+    EXPECT_EQ(d.rows().size(), 25u);
+    EXPECT_EQ(first_cell(d), "11");
+    EXPECT_EQ(last_cell(d), "35");
+    EXPECT_EQ(selected_cell(), "13");
+    EXPECT_EQ(src.id, 13);              // and in the buffer
+    EXPECT_LE(src.reads - before, 50);  // the new page and its margins
+    ASSERT_EQ(d.key("PageDown"), "");   // a page is what the list shows now
+    EXPECT_EQ(first_cell(d), "36");
+    ASSERT_EQ(d.select(10), "");
+    EXPECT_EQ(selected_cell(), "45");
+
+    ASSERT_EQ(d.room(4), "");  // smaller: the chosen row, below the new page, gives way
+    EXPECT_EQ(d.rows().size(), 4u);
+    EXPECT_EQ(first_cell(d), "36");
+    EXPECT_EQ(selected_cell(), "39");
+    EXPECT_EQ(src.id, 39);
+
+    before = src.reads;
+    ASSERT_EQ(d.room(4), "");  // the same room again reads nothing
+    EXPECT_EQ(src.reads, before);
+    ASSERT_EQ(d.key("End"), "");
+    ASSERT_EQ(d.room(6), "");  // growing at the end of the file takes rows from above
+    EXPECT_EQ(first_cell(d), "999995");
+    EXPECT_EQ(last_cell(d), "1000000");
+    EXPECT_EQ(selected_cell(), "1000000");
+}
+
+TEST_F(MillionList, EndsOfTheFileStayPutWithoutTheWrapQuestion) {
+    ASSERT_EQ(d.call("mil_tab"), "");
+    ASSERT_EQ(d.key("Up"), "");
+    EXPECT_FALSE(d.dialog());
+    EXPECT_EQ(selected_cell(), "1");
+    ASSERT_EQ(d.key("End"), "");
+    ASSERT_EQ(d.key("Down"), "");
+    EXPECT_FALSE(d.dialog());
+    EXPECT_EQ(selected_cell(), "1000000");
+    ASSERT_EQ(d.key("PageUp"), "");
+    ASSERT_EQ(d.key("Home"), "");
+    ASSERT_EQ(d.select(5), "");
+    ASSERT_EQ(d.key("PageUp"), "");  // no page above: the highlight goes to the first row
+    EXPECT_EQ(selected_cell(), "1");
+}
+
+TEST_F(MillionList, TheWrapQuestionGoesOnFromTheOtherEndOnlyOnYes) {
+    ASSERT_EQ(d.call("mil_tab", "wrap"), "");
+    ASSERT_EQ(d.key("Down"), "");  // inside the file: no question
+    EXPECT_FALSE(d.dialog());
+    ASSERT_EQ(d.key("Up"), "");
+    ASSERT_EQ(d.key("Up"), "");
+    EXPECT_EQ(box_title(), "Ошибка начала файла");
+    EXPECT_EQ(box_text(), "Достигнуто начало файла. Желаете начать снова с конца файла?");
+    ASSERT_EQ(d.answer("no"), "");
+    EXPECT_EQ(first_cell(d), "1");
+    EXPECT_EQ(selected_cell(), "1");
+    ASSERT_EQ(d.key("Up"), "");
+    ASSERT_EQ(d.answer("yes"), "");
+    EXPECT_EQ(selected_cell(), "1000000");
+    EXPECT_EQ(src.id, 1000000);
+
+    ASSERT_EQ(d.key("Down"), "");
+    EXPECT_EQ(box_title(), "Ошибка \"Конец Файла\"");
+    EXPECT_EQ(box_text(), "Достигнут конец файла. Желаете начать снова с начала файла?");
+    ASSERT_EQ(d.answer("no"), "");
+    EXPECT_EQ(selected_cell(), "1000000");
+    ASSERT_EQ(d.key("Down"), "");
+    ASSERT_EQ(d.answer("yes"), "");
+    EXPECT_EQ(first_cell(d), "1");
+    EXPECT_EQ(selected_cell(), "1");
+    EXPECT_EQ(src.id, 1);
+    EXPECT_LT(src.reads, 200);
 }
 
 }  // namespace

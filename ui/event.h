@@ -20,6 +20,7 @@ enum class InputKind {
     Close,    // the person asked to close the window
     Timer,    // a timer tick (the Qt renderer's clock or a test)
     Resumed,  // a window opened over this one has closed
+    Rows,     // control (list), number: rows the list has room for now
 };
 
 struct Input {
@@ -43,6 +44,7 @@ enum class EventKind {
     Timer,
     CloseRequest,  // the window closes unless the procedure calls refuse_close()
     Focus,         // the window got the focus back (a window over it closed)
+    Rows,          // control (list), number: rows the list has room for now
 };
 
 struct Event {

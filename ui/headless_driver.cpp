@@ -172,6 +172,12 @@ std::string HeadlessDriver::scroll(int rows) {
     return post(list, Input{InputKind::Scroll, 0, {}, rows});
 }
 
+std::string HeadlessDriver::room(int rows) {
+    const ControlView* list = first_of(ControlKind::List);
+    if (!list) return "no list in the window";
+    return post(list, Input{InputKind::Rows, 0, {}, rows}, false);
+}
+
 std::string HeadlessDriver::key(const std::string& name) {
     current_ = current();
     return post(nullptr, Input{InputKind::Key, 0, name});

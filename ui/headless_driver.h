@@ -45,6 +45,8 @@ class HeadlessDriver : public Renderer {
     std::string select(int row, bool open = false);
     std::string tab(int number);  // from 1, on the first visible sheet
     std::string scroll(int rows);
+    // The first visible list has room for `rows` rows now (as a resized window reports).
+    std::string room(int rows);
     std::string key(const std::string& name);
     std::string tick();  // one timer tick for the current window
     // "yes", "no", "ok", "cancel", "abort", "retry", "ignore".

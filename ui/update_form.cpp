@@ -10,7 +10,11 @@
 namespace fb::ui {
 namespace {
 
+constexpr int kAddAnother = 3;
 constexpr int kCancelQuestion = 10;
+constexpr int kCannotDelete = 14;
+constexpr int kCannotInsert = 23;
+constexpr int kCannotChange = 41;
 
 // The values each form procedure last saved, by field label (shared by all
 // threads: the history key restores what the same form saved last anywhere).
@@ -60,16 +64,31 @@ void UpdateForm::refresh() {
     refresh_();
 }
 
+bool UpdateForm::begin_insert() {
+    if (!store_.prime()) return false;
+    primed_ = true;
+    return true;
+}
+
 bool UpdateForm::start() {
+    for (Request r : refused_) {
+        if (r != request_) continue;
+        int refusal = r == Request::Insert   ? kCannotInsert
+                      : r == Request::Change ? kCannotChange
+                      : r == Request::Delete ? kCannotDelete
+                                             : 0;
+        if (refusal == 0) continue;
+        dict::ErrorReporter::instance().raise(refusal);
+        set_response(Response::Cancelled);
+        w_.close();
+        return false;
+    }
     std::string caption = caption_of(request_);
     if (!caption.empty()) w_.set_caption(caption);
-    if (request_ == Request::Insert) {
-        if (!store_.prime()) {
-            set_response(Response::Cancelled);
-            w_.close();
-            return false;
-        }
-        primed_ = true;
+    if (request_ == Request::Insert && !begin_insert()) {
+        set_response(Response::Cancelled);
+        w_.close();
+        return false;
     }
     if (request_ == Request::View)
         for (const Field& f : fields_)
@@ -77,6 +96,13 @@ bool UpdateForm::start() {
     w_.display();
     initial_ = current_values();
     return true;
+}
+
+void UpdateForm::remember_saved() {
+    std::lock_guard lk(g_history_mu);
+    auto& saved = history()[w_.procedure()];
+    for (const Field& f : fields_)
+        if (f.history) saved[f.label] = w_.value(f.control);
 }
 
 bool UpdateForm::save() {
@@ -112,13 +138,20 @@ bool UpdateForm::save() {
         w_.display();
         return false;
     }
-    if (request_ != Request::Delete) {
-        std::lock_guard lk(g_history_mu);
-        auto& saved = history()[w_.procedure()];
-        for (const Field& f : fields_)
-            if (f.history) saved[f.label] = w_.value(f.control);
-    }
+    if (request_ != Request::Delete) remember_saved();
     primed_ = false;
+    if (request_ == Request::Insert) {
+        added_ = true;
+        if (ask_another_ &&
+            dict::ErrorReporter::instance().raise(kAddAnother) == dict::MessageLevel::None) {
+            if (begin_insert()) {
+                refresh();
+                w_.display();
+                initial_ = current_values();
+                return true;
+            }
+        }
+    }
     set_response(Response::Completed);
     w_.close();
     return true;
@@ -132,7 +165,8 @@ bool UpdateForm::cancel() {
     }
     if (primed_) store_.cancel_prime();
     primed_ = false;
-    set_response(Response::Cancelled);
+    // A record added before (add another) stays: the caller re-reads its list.
+    set_response(added_ ? Response::Completed : Response::Cancelled);
     w_.close();
     return true;
 }

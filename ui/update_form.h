@@ -5,7 +5,9 @@
 // puts the focus on its field and keeps the form open) and saves by the
 // request; cancel asks the cancel question (message 10) when an insert or a
 // change has changed fields. Ctrl+H in a field registered for history
-// restores the value the same form last saved in it.
+// restores the value the same form last saved in it. A form may refuse
+// requests it does not serve and may offer to add another record after an
+// insert.
 #pragma once
 
 #include <functional>
@@ -29,6 +31,13 @@ class UpdateForm {
     Request request() const { return request_; }
     void set_ok(int button) { ok_ = button; }
     void set_cancel(int button) { cancel_ = button; }
+    // Requests the form serves (all by default). A form called with insert,
+    // change or delete that it does not serve says so (messages 23, 41, 14)
+    // and closes with response cancelled.
+    void refuse(Request request) { refused_.push_back(request); }
+    // After a record is added, ask whether to add another (message 3): yes
+    // keeps the form open on a freshly primed record.
+    void set_ask_another(bool ask) { ask_another_ = ask; }
     // A field of the record: its label ("SBY:NAME") names it in the file's
     // field checks; with `history` Ctrl+H restores its last saved value.
     void add_field(int control, std::string label, bool history = true);
@@ -64,6 +73,8 @@ class UpdateForm {
         bool history;
     };
     std::vector<Value> current_values() const;
+    bool begin_insert();
+    void remember_saved();
 
     Window& w_;
     RecordStore& store_;
@@ -75,6 +86,9 @@ class UpdateForm {
     std::function<void()> refresh_;
     bool accepting_all_ = false;
     bool primed_ = false;
+    bool ask_another_ = false;
+    bool added_ = false;  // a record was added by this form (it answers completed)
+    std::vector<Request> refused_;
 };
 
 }  // namespace fb::ui

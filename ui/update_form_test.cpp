@@ -24,6 +24,8 @@ struct Table {
     } buffer;
     int cancelled_primes = 0;
     int refreshes = 0;
+    std::vector<Request> refused;  // requests the form does not serve
+    bool ask_another = false;
     std::string buffer_name() const { return std::string(trim_right({buffer.name, 20})); }
     void load(long kod) {
         buffer.kod = kod;
@@ -115,6 +117,9 @@ void update_form(Table& t) {
         return true;
     });
     w.set_read_only(kod);
+    for (Request r : t.refused)
+        form.refuse(r);
+    form.set_ask_another(t.ask_another);
     if (!form.start()) return;
     while (auto e = w.accept())
         form.take(*e);
@@ -161,6 +166,9 @@ class UpdateFormTest : public ::testing::Test {
         unregister_procedure("tst_tab");
     }
     std::string caption() { return d.current() ? utf8(d.current()->caption) : ""; }
+    std::string box_title() { return d.dialog() ? utf8(d.dialog()->box.title) : ""; }
+    std::string box_text() { return d.dialog() ? utf8(d.dialog()->box.text) : ""; }
+    std::string selected_name() { return d.rows().at(d.find("?LIST")->selected).at(1); }
     std::vector<std::string> popup() {
         std::vector<std::string> out;
         for (auto& p : d.find("?LIST")->popup)
@@ -288,6 +296,102 @@ TEST_F(UpdateFormTest, SelectLeavesTheRecordInTheBuffer) {
     ASSERT_EQ(d.call("tst_tab", "pick"), "");
     ASSERT_EQ(d.cancel(), "");
     EXPECT_EQ(response(), Response::Cancelled);
+}
+
+TEST_F(UpdateFormTest, ARequestTheFormDoesNotServeIsRefused) {
+    struct Case {
+        Request request;
+        const char* button;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Request::Insert, "&Добавить",
+         "Эта форма не может быть использована для добавления записи"},
+        {Request::Change, "&Изменить", "Эта форма не может быть использована для изменения записи"},
+        {Request::Delete, "&Удалить", "Эта форма не может быть использована для удаления записи"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        t.refused = {c.request};
+        ASSERT_EQ(d.call("tst_tab"), "");
+        ASSERT_EQ(d.select(2), "");
+        ASSERT_EQ(d.press(c.button), "");
+        EXPECT_EQ(box_title(), "Неверный запрос");
+        EXPECT_EQ(box_text(), c.text);
+        ASSERT_EQ(d.answer("ok"), "");
+        EXPECT_EQ(caption(), "Таблица");  // the form closed at once, nothing primed or saved
+        EXPECT_EQ(t.rows.size(), 3u);
+        EXPECT_EQ(t.cancelled_primes, 0);
+        EXPECT_EQ(selected_name(), "Банк");
+        // The other requests still open the form.
+        const char* other = c.request == Request::Change ? "&Удалить" : "&Изменить";
+        ASSERT_EQ(d.press(other), "");
+        EXPECT_FALSE(d.dialog());
+        EXPECT_NE(caption(), "Таблица");
+        ASSERT_EQ(d.press("&Закрыть"), "");
+        ASSERT_EQ(d.cancel(), "");
+        EXPECT_TRUE(d.windows().empty());
+    }
+}
+
+TEST_F(UpdateFormTest, ARecordThatHasGoneIsReportedAndTheListReRead) {
+    ASSERT_EQ(d.call("tst_tab"), "");
+    ASSERT_EQ(d.select(2), "");
+    t.rows.erase(2);  // removed by another workstation while shown
+    ASSERT_EQ(d.press("&Изменить"), "");
+    EXPECT_EQ(box_title(), "Добавить новую запись?");
+    EXPECT_EQ(box_text(), "Нужная запись не найдена, добавить новую запись?");
+    ASSERT_EQ(d.answer("ok"), "");
+    EXPECT_EQ(caption(), "Таблица");  // no form
+    EXPECT_EQ(d.rows().size(), 2u);
+    EXPECT_EQ(selected_name(), "Кошелёк");  // the row after the one that went
+
+    t.rows.clear();
+    ASSERT_EQ(d.press("&Удалить"), "");
+    EXPECT_EQ(box_title(), "Добавить новую запись?");
+    ASSERT_EQ(d.answer("ok"), "");
+    EXPECT_TRUE(d.rows().empty());
+    ASSERT_EQ(d.press("&View"), "");  // an empty list: nothing to show either
+    EXPECT_EQ(box_title(), "Добавить новую запись?");
+    ASSERT_EQ(d.answer("ok"), "");
+    EXPECT_EQ(caption(), "Таблица");
+    ASSERT_EQ(d.press("&Добавить"), "");  // inserting needs no chosen record
+    EXPECT_FALSE(d.dialog());
+    EXPECT_EQ(caption(), "Запись будет добавлена");
+    EXPECT_EQ(d.text("?KOD"), "1");
+}
+
+TEST_F(UpdateFormTest, AddAnotherKeepsTheFormOnANewRecordOnYes) {
+    t.ask_another = true;
+    ASSERT_EQ(d.call("tst_tab"), "");
+    ASSERT_EQ(d.press("&Добавить"), "");
+    ASSERT_EQ(d.type("?NAME", "Сейф"), "");
+    ASSERT_EQ(d.press("&OK"), "");
+    EXPECT_EQ(box_title(), "Запись добавлена");
+    EXPECT_EQ(box_text(), "Эта запись была добавлена к файлу. Желаете добавить еще одну?");
+    ASSERT_EQ(d.answer("yes"), "");
+    EXPECT_EQ(t.rows.at(4), ansi("Сейф"));
+    EXPECT_EQ(caption(), "Запись будет добавлена");
+    EXPECT_EQ(d.text("?KOD"), "5");
+    EXPECT_EQ(d.text("?NAME"), "");
+    ASSERT_EQ(d.type("?NAME", "Карта"), "");
+    ASSERT_EQ(d.press("&OK"), "");
+    ASSERT_EQ(d.answer("no"), "");
+    EXPECT_EQ(t.rows.at(5), ansi("Карта"));
+    EXPECT_EQ(caption(), "Таблица");
+    EXPECT_EQ(selected_name(), "Карта");
+
+    // Yes, then leaving the fresh record untouched: it is given back, the one added stays.
+    ASSERT_EQ(d.press("&Добавить"), "");
+    ASSERT_EQ(d.type("?NAME", "Ячейка"), "");
+    ASSERT_EQ(d.press("&OK"), "");
+    ASSERT_EQ(d.answer("yes"), "");
+    ASSERT_EQ(d.press("&Закрыть"), "");
+    EXPECT_FALSE(d.dialog());  // nothing typed in the second record: no cancel question
+    EXPECT_EQ(caption(), "Таблица");
+    EXPECT_EQ(t.rows.size(), 6u);
+    EXPECT_EQ(t.cancelled_primes, 1);
+    EXPECT_EQ(selected_name(), "Ячейка");
 }
 
 }  // namespace

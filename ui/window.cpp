@@ -267,6 +267,12 @@ void Window::apply(const Input& in) {
             if (!acts(in.control) || control(in.control).kind != ControlKind::List) return;
             events_.push_back(Event{EventKind::Scroll, in.control, {}, in.number});
             return;
+        case InputKind::Rows:
+            if (in.control < 1 || in.control > count() ||
+                control(in.control).kind != ControlKind::List || in.number < 1)
+                return;
+            events_.push_back(Event{EventKind::Rows, in.control, {}, in.number});
+            return;
         case InputKind::Tab: {
             if (!acts(in.control)) return;
             ControlView& sheet = control(in.control);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <thread>
 
 #include "ui/ask.h"
+#include "ui/browse.h"
 #include "ui/desktop.h"
 #include "ui/procedure.h"
 #include "ui/qt/window_widget.h"
@@ -290,6 +292,105 @@ TEST(QtRendererTimer, WindowTimersTickByTheClock) {
     EXPECT_TRUE(wait_for([&] { return ticks >= 3 && ui::desktop().running_threads() == 0; }));
     ui::desktop().shutdown();
     ui::unregister_procedure("ticker");
+}
+
+// Rows numbered 1..1000000 in one order; every step that reads a row is counted.
+class MillionRows : public ui::RowSource {
+  public:
+    long id = 0;
+    std::atomic<long> reads{0};
+    int orders() const override { return 1; }
+    void set_order(int) override {}
+    int order() const override { return 0; }
+    bool first() override { return at(1); }
+    bool last() override { return at(kRows); }
+    bool next() override { return at(id + 1); }
+    bool previous() override { return at(id - 1); }
+    bool seek(const std::string& v) override { return at(std::max(1L, std::atol(v.c_str()))); }
+    bool reposition(const ui::Position& p) override { return at(std::atol(p.c_str())); }
+    bool reposition_buffer() override { return at(id); }
+    ui::Position position() const override { return std::to_string(id); }
+
+  private:
+    static constexpr long kRows = 1000000;
+    bool at(long wanted) {
+        ++reads;
+        if (wanted < 1 || wanted > kRows) return false;
+        id = wanted;
+        return true;
+    }
+};
+
+TEST(QtRendererList, TheListReadsWhatItShowsAsThePersonResizesAndScrolls) {
+    application();
+    QtRenderer renderer;
+    MillionRows rows;
+    ui::register_procedure("big_tab", [&](const std::string&) {
+        ui::Window w("big_tab", ansi("Большой список"));
+        w.set_size(400, 300);
+        int list = w.add(ControlKind::List, "?LIST", {}, Rect{10, 10, 380, 280});
+        double number = 0;
+        ui::Browse b(w, list, rows);
+        b.add_column(ui::Column{ansi("Номер"), "n_7", 100}, ui::bind(number));
+        b.set_prepare([&] {
+            number = static_cast<double>(rows.id);
+            return true;
+        });
+        w.select(list);
+        while (auto e = w.accept())
+            b.take(*e);
+    });
+    ui::start("big_tab");
+    WindowWidget* w = nullptr;
+    ASSERT_TRUE(wait_for([&] {
+        auto views = ui::desktop().views();
+        w = views.empty() ? nullptr : renderer.widget(views.front()->id);
+        return w != nullptr;
+    }));
+    auto* table = w->findChild<QTableWidget*>("?LIST");
+    ASSERT_TRUE(table);
+    auto fits = [&] {
+        return std::max(
+            1, table->viewport()->height() / table->verticalHeader()->defaultSectionSize());
+    };
+    auto shows = [&](int count, const char* first) {
+        return wait_for([&] {
+            return table->rowCount() == count && table->item(0, 0) &&
+                   table->item(0, 0)->text() == QString::fromUtf8(first);
+        });
+    };
+    // The page is as many rows as the list has room for, whatever the list started with.
+    int room = fits();
+    ASSERT_GT(room, 3);
+    EXPECT_TRUE(shows(room, "1"));
+    EXPECT_LT(rows.reads.load(), 200);
+
+    w->resize(w->width(), w->height() * 2);
+    QCoreApplication::processEvents();
+    int taller = fits();
+    ASSERT_GT(taller, room);
+    EXPECT_TRUE(shows(taller, "1"));
+
+    table->setFocus();
+    QKeyEvent page_down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(table, &page_down);
+    EXPECT_TRUE(shows(taller, std::to_string(taller + 1).c_str()));
+
+    for (char c : std::string("500000")) {  // the locator gathers what is typed
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_0 + (c - '0'), Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(table, &k);
+    }
+    EXPECT_TRUE(shows(taller, "500000"));
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QApplication::sendEvent(table, &end);
+    EXPECT_TRUE(wait_for([&] {
+        return table->rowCount() == taller &&
+               table->item(taller - 1, 0)->text() == QString::fromUtf8("1000000");
+    }));
+    EXPECT_LT(rows.reads.load(), 1000);
+
+    ui::desktop().shutdown();
+    ui::unregister_procedure("big_tab");
 }
 
 }  // namespace

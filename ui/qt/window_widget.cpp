@@ -226,6 +226,11 @@ void WindowWidget::build(const ui::WindowView& view) {
                 t->setEditTriggers(QAbstractItemView::NoEditTriggers);
                 t->verticalHeader()->hide();
                 t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                // Rows of one height, so the room the list has is a whole number of rows; the
+                // list hears of it whenever the viewport's height changes.
+                t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+                t->viewport()->setProperty("fb_rows_of", id);
+                t->viewport()->installEventFilter(this);
                 connect(t, &QTableWidget::itemSelectionChanged, this, [this, id, t] {
                     if (updating_ || t->selectionModel()->selectedRows().isEmpty()) return;
                     post(Input{InputKind::Pick,
@@ -556,7 +561,74 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
     post(Input{InputKind::Close});
 }
 
+void WindowWidget::report_rows(int id) {
+    auto* t = qobject_cast<QTableWidget*>(widget_of(id));
+    if (!t || !view_ || disposed_) return;
+    const int row = std::max(1, t->verticalHeader()->defaultSectionSize());
+    const int fit = std::max(1, t->viewport()->height() / row);
+    int& reported = reported_rows_[id];
+    if (fit == reported) return;
+    reported = fit;
+    post(Input{InputKind::Rows, id, {}, fit});
+}
+
+bool WindowWidget::list_key(QTableWidget* t, int id, QKeyEvent* key) {
+    const int row = t->currentRow(), rows = t->rowCount();
+    const auto ctrl_alt = Qt::ControlModifier | Qt::AltModifier;
+    const QString typed = key->text();
+    if (!typed.isEmpty() && typed.front().isPrint() && !(key->modifiers() & ctrl_alt)) {
+        // The locator: what is typed in a row gathers until a pause and moves the list.
+        if (locator_list_ != id || !locator_age_.isValid() || locator_age_.hasExpired(1500))
+            locator_.clear();
+        locator_ += typed;
+        locator_list_ = id;
+        locator_age_.restart();
+        post(Input{InputKind::Type, id, from_qt(locator_)});
+        return true;
+    }
+    if (key->key() == Qt::Key_Backspace && locator_list_ == id && !locator_.isEmpty()) {
+        locator_.chop(1);
+        locator_age_.restart();
+        if (!locator_.isEmpty()) post(Input{InputKind::Type, id, from_qt(locator_)});
+        return true;
+    }
+    locator_.clear();
+    auto send = [&](const char* name) {
+        post(Input{InputKind::Key, id, name});
+        return true;
+    };
+    switch (key->key()) {
+        case Qt::Key_Up:
+            return row <= 0 && send("Up");  // above the page: the list reads on
+        case Qt::Key_Down:
+            return row >= rows - 1 && send("Down");
+        case Qt::Key_PageUp:
+            return send("PageUp");
+        case Qt::Key_PageDown:
+            return send("PageDown");
+        case Qt::Key_Home:
+            return send("Home");
+        case Qt::Key_End:
+            return send("End");
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (row >= 0) post(Input{InputKind::Open, id, {}, row});
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool WindowWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (int list = watched->property("fb_rows_of").toInt(); list != 0 && !disposed_) {
+        if (event->type() == QEvent::Resize) report_rows(list);
+        if (event->type() == QEvent::Wheel) {
+            int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            if (delta != 0) post(Input{InputKind::Scroll, list, {}, delta > 0 ? -3 : 3});
+            return true;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     auto* w = qobject_cast<QWidget*>(watched);
     int id = w ? w->property("fb_control").toInt() : 0;
     if (id == 0 || disposed_) return QMainWindow::eventFilter(watched, event);
@@ -581,28 +653,8 @@ bool WindowWidget::eventFilter(QObject* watched, QEvent* event) {
             post(Input{InputKind::Key, id, "Ctrl+H"});
             return true;
         }
-        if (auto* t = qobject_cast<QTableWidget*>(w)) {
-            int row = t->currentRow(), rows = t->rowCount();
-            int page = std::max(1, t->viewport()->height() / std::max(1, t->rowHeight(0)));
-            switch (key->key()) {
-                case Qt::Key_Up:
-                    if (row <= 0) return post(Input{InputKind::Scroll, id, {}, -1}), true;
-                    break;
-                case Qt::Key_Down:
-                    if (row >= rows - 1) return post(Input{InputKind::Scroll, id, {}, 1}), true;
-                    break;
-                case Qt::Key_PageUp:
-                    return post(Input{InputKind::Scroll, id, {}, -page}), true;
-                case Qt::Key_PageDown:
-                    return post(Input{InputKind::Scroll, id, {}, page}), true;
-                case Qt::Key_Return:
-                case Qt::Key_Enter:
-                    if (row >= 0) post(Input{InputKind::Open, id, {}, row});
-                    return true;
-                default:
-                    break;
-            }
-        }
+        if (auto* t = qobject_cast<QTableWidget*>(w))
+            if (list_key(t, id, key)) return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

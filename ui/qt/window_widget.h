@@ -5,9 +5,15 @@
 // Controls are placed by their layout hints (window units) scaled to the
 // window's size, so they keep their relative places when it is resized; a
 // control without a hint is stacked below the previous one.
+//
+// A list shows the page of rows its model holds; the widget reports how many
+// rows fit (so the page is what is visible) and sends the moves past the page,
+// the wheel and the locator's typing to the list, which reads on.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <map>
 #include <vector>
 
 #include "ui/event.h"
@@ -15,6 +21,8 @@
 
 class QAction;
 class QButtonGroup;
+class QKeyEvent;
+class QTableWidget;
 class QMenu;
 class QLabel;
 
@@ -53,6 +61,10 @@ class WindowWidget : public QMainWindow {
     void relayout();
     void post(ui::Input input);
     void take_text(int control);
+    // Tells the list how many rows its viewport has room for, when that changed.
+    void report_rows(int list);
+    // A key on a list: the locator, and the moves that reach past the shown page.
+    bool list_key(QTableWidget* table, int list, QKeyEvent* key);
 
     ui::ViewPtr view_;
     std::vector<Item> items_;  // by control id - 1
@@ -60,6 +72,10 @@ class WindowWidget : public QMainWindow {
     QLabel* background_ = nullptr;  // the window's background picture, under every control
     std::vector<QLabel*> status_;
     QSize design_;
+    std::map<int, int> reported_rows_;  // list id -> rows last reported
+    QString locator_;
+    int locator_list_ = 0;
+    QElapsedTimer locator_age_;
     bool updating_ = false;
     bool disposed_ = false;
 };
