@@ -1,5 +1,6 @@
 #include "app/thread_objects.h"
 
+#include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 
 namespace fb::app {
@@ -15,10 +16,12 @@ void build_thread_objects() {
         std::span<char> bytes = r.bytes(f);
         dict::clear_record(f, bytes.data());
     }
+    dict::build_thread_managers();
     t_built = true;
 }
 
 void free_thread_objects() {
+    dict::free_thread_managers();
     t_built = false;
 }
 

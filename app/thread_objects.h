@@ -1,8 +1,8 @@
 // The per-thread dictionary objects. Every thread that runs windows builds
-// its own set when it starts and frees it when it ends: today its record
-// buffers (cleared); the file and relation managers of each file join them
-// here, built in the order SBY, FBD, BAL, FNM, JOP, SEC, STR, PRD, GTV, TVR,
-// and their files are closed when the set is freed.
+// its own set when it starts and frees it when it ends: its record buffers
+// (cleared) and the file and relation managers of each file
+// (dictionary/thread_managers.h), built in the order SBY, FBD, BAL, FNM, JOP,
+// SEC, STR, PRD, GTV, TVR; their files are closed when the set is freed.
 #pragma once
 
 #include "ui/desktop.h"

@@ -1,0 +1,310 @@
+#include "dictionary/file_manager.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "dictionary/error_reporter.h"
+#include "dictionary/fixed_text.h"
+#include "dictionary/globals.h"
+#include "dictionary/recording_message_box.h"
+#include "dictionary/thread_managers.h"
+#include "dictionary/thread_records.h"
+#include "platform/codepage.h"
+
+namespace fb::dict {
+namespace {
+
+std::string ansi(const char* utf8) {
+    return platform::utf8_to_ansi(utf8);
+}
+
+class FileManagerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char dir[] = "/tmp/fb_managers_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        globals().set_database_path(dir_ + "/");
+        ErrorReporter::instance().clear_context();
+        previous_hook_ = ErrorReporter::set_terminate_hook([this] { ++ended; });
+        build_thread_managers();
+    }
+    void TearDown() override {
+        free_thread_managers();
+        ErrorReporter::set_terminate_hook(previous_hook_);
+        ErrorReporter::instance().clear_context();
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Record count of a file, read by a table of its own.
+    std::uint32_t count(FileId file) {
+        FileManager other(file);
+        other.add_use();
+        EXPECT_TRUE(other.ensure_open());
+        std::uint32_t n = 0;
+        EXPECT_TRUE(other.table().records(n).ok());
+        return n;
+    }
+
+    // Prime and save a goods group; its number.
+    std::int32_t add_group(const char* name) {
+        FileManager& gtv = file_manager(FileId::GTV);
+        EXPECT_TRUE(gtv.prime());
+        thread_records().GTV.set_NAME1(name);
+        EXPECT_TRUE(gtv.insert());
+        return thread_records().GTV.KOD();
+    }
+
+    bool delete_group(std::int32_t kod) {
+        thread_records().GTV.set_KOD(kod);
+        if (!file_manager(FileId::GTV).fetch(0)) return false;
+        return relation_manager(FileId::GTV).remove();
+    }
+
+    std::string dir_;
+    RecordingMessageBox boxes;
+    ScopedMessageBoxHost host{boxes};
+    int ended = 0;
+
+  private:
+    ErrorReporter::TerminateHook previous_hook_;
+};
+
+TEST_F(FileManagerTest, NumbersFollowTheHighestAndAreGivenOutAgainAfterADelete) {
+    relation_manager(FileId::GTV).open();
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/!gtv.tps"));  // opening only counts
+    EXPECT_EQ(add_group("one"), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/!gtv.tps"));
+    EXPECT_EQ(add_group("two"), 2);
+    EXPECT_EQ(add_group("three"), 3);
+    ASSERT_TRUE(delete_group(3));
+    EXPECT_EQ(add_group("three again"), 3);
+    ASSERT_TRUE(delete_group(2));
+    EXPECT_EQ(add_group("four"), 4);
+    EXPECT_EQ(count(FileId::GTV), 3u);
+    EXPECT_EQ(boxes.count(), 0u);
+
+    // The saved record is the primed one written back, with what the form put in.
+    thread_records().GTV.set_KOD(4);
+    ASSERT_TRUE(file_manager(FileId::GTV).fetch(0));
+    EXPECT_EQ(thread_records().GTV.NAME1().substr(0, 4), "four");
+    relation_manager(FileId::GTV).close();
+    EXPECT_FALSE(file_manager(FileId::GTV).is_open());
+}
+
+TEST_F(FileManagerTest, CancelledInsertLeavesNoRecordAndNoGap) {
+    relation_manager(FileId::FBD).open();
+    FileManager& fbd = file_manager(FileId::FBD);
+    ASSERT_TRUE(fbd.prime());
+    EXPECT_EQ(thread_records().FBD.KOD(), 1u);
+    EXPECT_EQ(count(FileId::FBD), 1u);  // the number is taken at once
+    fbd.cancel_prime();
+    EXPECT_EQ(count(FileId::FBD), 0u);
+    ASSERT_TRUE(fbd.prime());
+    EXPECT_EQ(thread_records().FBD.KOD(), 1u);
+    fbd.memo() = "body text";
+    ASSERT_TRUE(fbd.insert());
+    EXPECT_EQ(count(FileId::FBD), 1u);
+    thread_records().FBD.clear();
+    fbd.memo().clear();
+    ASSERT_TRUE(fbd.first(0));
+    EXPECT_EQ(thread_records().FBD.KOD(), 1u);
+    EXPECT_EQ(trim_right(fbd.memo()), "body text");
+    relation_manager(FileId::FBD).close();
+}
+
+TEST_F(FileManagerTest, DuplicateOfAUniqueKeyNamesTheRegisteredKey) {
+    relation_manager(FileId::SEC).open();
+    FileManager& sec = file_manager(FileId::SEC);
+    SecRecord& r = thread_records().SEC;
+    ASSERT_TRUE(sec.prime());  // no auto key: a cleared buffer
+    r.set_KOD(1);
+    r.set_PAROL("secret");
+    ASSERT_TRUE(sec.insert());
+    r.set_KOD(2);
+    r.set_PAROL("SECRET");  // keys ignore case
+    EXPECT_FALSE(sec.insert());
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, ansi("Ошибка дублирования в ключе"));
+    EXPECT_EQ(boxes.last().text,
+              ansi("Добавление этой записи создает дублирование для ключа: sec:KEY_2"));
+    r.set_KOD(1);
+    r.set_PAROL("other");
+    EXPECT_FALSE(sec.insert());
+    EXPECT_NE(boxes.last().text.find("sec:KEY_1"), std::string::npos);
+    EXPECT_EQ(count(FileId::SEC), 1u);
+
+    // Users without a password are all accepted.
+    r.set_PAROL("");
+    r.set_KOD(3);
+    EXPECT_TRUE(sec.insert());
+    r.set_KOD(4);
+    EXPECT_TRUE(sec.insert());
+    relation_manager(FileId::SEC).close();
+}
+
+TEST_F(FileManagerTest, MissingFolderIsMessage12AndEndsTheProgram) {
+    // A folder whose parent is missing too: "/!" after a missing folder would
+    // name a table of a file called like the folder.
+    globals().set_database_path(dir_ + "/no/such/");
+    relation_manager(FileId::SEC).open();
+    EXPECT_FALSE(file_manager(FileId::SEC).first(0));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, ansi("Ошибка создания файла"));
+    EXPECT_EQ(boxes.last().text, ansi("Ошибка: (Path Not Found (3)) создания ") + dir_ +
+                                     "/no/such/!sec.tps.  Press OK to end this application");
+    EXPECT_EQ(ended, 1);
+    relation_manager(FileId::SEC).close();
+}
+
+TEST_F(FileManagerTest, RecordOperationBeforeAnyWindowOpenedTheFileIsMessage42) {
+    SbyRecord before = thread_records().SBY;
+    EXPECT_FALSE(file_manager(FileId::SBY).first(1));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, ansi("Попытка работы с файлом (") + dir_ + "/!sby.tps" +
+                                     ansi(") до его открытия") +
+                                     "  Press OK to end this application");
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(thread_records().SBY, before);
+}
+
+TEST_F(FileManagerTest, ReadsWalkAKeyAndAFailedReadLeavesTheBuffer) {
+    relation_manager(FileId::SBY).open();
+    FileManager& sby = file_manager(FileId::SBY);
+    SbyRecord& r = thread_records().SBY;
+    for (const char* nom : {"300", "100", "200"}) {
+        ASSERT_TRUE(sby.prime());
+        r.set_NOM(nom);
+        ASSERT_TRUE(sby.insert());
+    }
+    ASSERT_TRUE(sby.first(1));
+    EXPECT_EQ(r.NOM().substr(0, 3), "100");
+    ASSERT_TRUE(sby.next());
+    EXPECT_EQ(r.NOM().substr(0, 3), "200");
+    const std::string at200 = sby.position(1);
+    ASSERT_TRUE(sby.next());
+    ASSERT_FALSE(sby.next());  // end: quiet, buffer kept
+    EXPECT_EQ(sby.error(), 33);
+    EXPECT_EQ(r.NOM().substr(0, 3), "300");
+    ASSERT_TRUE(sby.last(1));
+    EXPECT_EQ(r.NOM().substr(0, 3), "300");
+    ASSERT_TRUE(sby.reposition(1, at200));
+    EXPECT_EQ(r.NOM().substr(0, 3), "200");
+    r.set_NOM("150");
+    ASSERT_TRUE(sby.seek(1));
+    EXPECT_EQ(r.NOM().substr(0, 3), "200");
+    r.set_NOM("999");
+    const SbyRecord before = r;
+    EXPECT_FALSE(sby.fetch(1));
+    EXPECT_EQ(sby.error(), 35);
+    EXPECT_EQ(r, before);
+    EXPECT_EQ(boxes.count(), 0u);
+    relation_manager(FileId::SBY).close();
+}
+
+TEST_F(FileManagerTest, DeleteAsksFirstAndNoKeepsTheRecord) {
+    relation_manager(FileId::GTV).open();
+    add_group("kept");
+    thread_records().GTV.set_KOD(1);
+    ASSERT_TRUE(file_manager(FileId::GTV).fetch(0));
+    boxes.script(MessageButton::No);
+    EXPECT_FALSE(relation_manager(FileId::GTV).remove(true));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, ansi("Вы уверены что желаете удалить выделенную запись?"));
+    EXPECT_EQ(count(FileId::GTV), 1u);
+    boxes.script(MessageButton::Yes);
+    EXPECT_TRUE(relation_manager(FileId::GTV).remove(true));
+    EXPECT_EQ(count(FileId::GTV), 0u);
+    relation_manager(FileId::GTV).close();
+}
+
+// Sets up one account and reads it on the calling thread's managers.
+void read_account(std::uint32_t kod) {
+    thread_records().SBY.set_KOD(kod);
+    ASSERT_TRUE(file_manager(FileId::SBY).fetch(0));
+}
+
+TEST_F(FileManagerTest, ChangeOfARecordAnotherThreadChangedIsMessage7AndNotWritten) {
+    relation_manager(FileId::SBY).open();
+    SbyRecord& r = thread_records().SBY;
+    ASSERT_TRUE(file_manager(FileId::SBY).prime());
+    r.set_NAME("original");
+    ASSERT_TRUE(file_manager(FileId::SBY).insert());
+    read_account(1);
+
+    std::thread other([] {
+        build_thread_managers();
+        relation_manager(FileId::SBY).open();
+        read_account(1);
+        thread_records().SBY.set_NAME("theirs");
+        EXPECT_TRUE(relation_manager(FileId::SBY).change());
+        relation_manager(FileId::SBY).close();
+        free_thread_managers();
+    });
+    other.join();
+
+    r.set_NAME("mine");
+    EXPECT_FALSE(relation_manager(FileId::SBY).change());
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, ansi("Запись была изменена другой рабочей станцией."));
+    EXPECT_EQ(r.NAME().substr(0, 6), "theirs");  // read again
+    // A second try works on the row as it is now.
+    r.set_NAME("mine");
+    EXPECT_TRUE(relation_manager(FileId::SBY).change());
+    relation_manager(FileId::SBY).close();
+}
+
+TEST_F(FileManagerTest, ChangeOfARecordAnotherProcessChangedIsMessage7AndNotWritten) {
+    relation_manager(FileId::JOP).open();
+    JopRecord& r = thread_records().JOP;
+    ASSERT_TRUE(file_manager(FileId::JOP).prime());
+    r.set_NAME("original");
+    ASSERT_TRUE(file_manager(FileId::JOP).insert());
+    r.set_KOD(1);
+    ASSERT_TRUE(file_manager(FileId::JOP).fetch(0));
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // A fresh thread: its own managers and open files.
+        int status = 1;
+        std::thread child([&] {
+            ThreadManagers own;
+            own.relation(FileId::JOP).open();
+            thread_records().JOP.set_KOD(1);
+            if (own.file(FileId::JOP).fetch(0)) {
+                thread_records().JOP.set_NAME("theirs");
+                if (own.relation(FileId::JOP).change()) status = 0;
+            }
+            own.relation(FileId::JOP).close();
+        });
+        child.join();
+        _exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    r.set_NAME("mine");
+    EXPECT_FALSE(relation_manager(FileId::JOP).change());
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, ansi("Запись не обновляется"));
+    relation_manager(FileId::JOP).close();
+
+    // On disk: the other process's change.
+    relation_manager(FileId::JOP).open();
+    r.clear();
+    r.set_KOD(1);
+    ASSERT_TRUE(file_manager(FileId::JOP).fetch(0));
+    EXPECT_EQ(r.NAME().substr(0, 6), "theirs");
+    relation_manager(FileId::JOP).close();
+}
+
+}  // namespace
+}  // namespace fb::dict
