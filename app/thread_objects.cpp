@@ -1,5 +1,6 @@
 #include "app/thread_objects.h"
 
+#include "app/environment.h"
 #include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 
@@ -16,7 +17,7 @@ void build_thread_objects() {
         std::span<char> bytes = r.bytes(f);
         dict::clear_record(f, bytes.data());
     }
-    dict::build_thread_managers();
+    dict::build_thread_managers(environment().files());
     t_built = true;
 }
 

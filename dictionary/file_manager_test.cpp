@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -304,6 +306,41 @@ TEST_F(FileManagerTest, ChangeOfARecordAnotherProcessChangedIsMessage7AndNotWrit
     ASSERT_TRUE(file_manager(FileId::JOP).fetch(0));
     EXPECT_EQ(r.NAME().substr(0, 6), "theirs");
     relation_manager(FileId::JOP).close();
+}
+
+TEST_F(FileManagerTest, FileTakenWhollyByAnotherUserIsReadOnlyNoticeThenFatal) {
+    // Another thread holds the file open with nobody else allowed in.
+    relation_manager(FileId::TVR).open();
+    ASSERT_TRUE(file_manager(FileId::TVR).ensure_open());
+    relation_manager(FileId::TVR).close();
+    std::atomic<bool> taken{false}, done{false};
+    std::thread owner([&] {
+        tps::OpenTable exclusive;
+        exclusive.set_per_thread(true);
+        EXPECT_TRUE(exclusive.open(dir_ + "/!tvr.tps", 0x12).ok());
+        taken = true;
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        (void)exclusive.close();
+    });
+    while (!taken)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    relation_manager(FileId::TVR).open();
+    EXPECT_FALSE(file_manager(FileId::TVR).first(0));
+    done = true;
+    owner.join();
+    ASSERT_EQ(boxes.count(), 2u);
+    const auto shown = boxes.boxes();
+    EXPECT_EQ(shown[0].title, ansi("Доступ запрещен"));
+    EXPECT_EQ(shown[0].text, ansi("Невозможно производить запись в файл ") + dir_ + "/!tvr.tps" +
+                                 ansi(" поэтому осуществляется только чтение."));
+    EXPECT_EQ(shown[1].title, ansi("Ошибка доступа к файлу"));
+    EXPECT_EQ(shown[1].text, ansi("Файл ") + dir_ + "/!tvr.tps" +
+                                 ansi(" не может быть открыт.  Ошибка: Access Denied (5).") +
+                                 "  Press OK to end this application");
+    EXPECT_EQ(ended, 1);
+    relation_manager(FileId::TVR).close();
 }
 
 }  // namespace
