@@ -59,8 +59,7 @@ TEST_F(FieldChecksTest, AccountFieldsRefusedWithMessage17) {
     const Case cases[] = {
         {[](SbyRecord& r) { r.set_PRI("A"); }, 2,
          "Значение SBY:pri должно быть в списке: 'А','П'."},
-        {[](SbyRecord& r) { r.set_PRI(""); }, 2,
-         "Значение SBY:pri должно быть в списке: 'А','П'."},
+        {[](SbyRecord& r) { r.set_PRI(""); }, 2, "Значение SBY:pri должно быть в списке: 'А','П'."},
         {[](SbyRecord& r) { r.set_VAL("rur"); }, 5,
          "Значение SBY:val должно быть в списке: 'RUR','USD','EUR','GBP','CHF','JPY'."},
         {[](SbyRecord& r) { r.set_VAL("RU"); }, 5,
@@ -82,8 +81,8 @@ TEST_F(FieldChecksTest, AccountFieldsRefusedWithMessage17) {
         ASSERT_EQ(boxes.count(), 1u) << c.text;
         EXPECT_EQ(boxes.last().title, ansi("Ошибка значения"));
         EXPECT_EQ(boxes.last().text, ansi(c.text));
-        EXPECT_FALSE(validate_field(FileId::SBY, static_cast<std::uint16_t>(c.field), r.data(),
-                                    false));
+        EXPECT_FALSE(
+            validate_field(FileId::SBY, static_cast<std::uint16_t>(c.field), r.data(), false));
         EXPECT_EQ(boxes.count(), 1u);  // without error handling: no message
     }
 }
@@ -94,8 +93,8 @@ TEST_F(FieldChecksTest, OperationAccountsMustLieInTheRangeAndOtherFieldsInTheirL
         bool passes;
     };
     const Case cases[] = {
-        {"000000001", true}, {"999999999", true}, {"1", true},     {"123456789", true},
-        {"", false},         {"0", false},        {"-5", false},   {"12abc", false},
+        {"000000001", true},  {"999999999", true}, {"1", true},   {"123456789", true},
+        {"", false},          {"0", false},        {"-5", false}, {"12abc", false},
         {"000000000", false}, {"abc", false},
     };
     for (const Case& c : cases) {

@@ -300,6 +300,18 @@ bool FileManager::after_write_failure(const Status& s, int message, bool adding)
     return false;
 }
 
+// Writes of a file used for reading only are refused here, whatever the
+// engine's own handle would allow.
+Status FileManager::add_row() {
+    return read_only_ ? Status::error(Error::AccessDenied) : table_.add();
+}
+Status FileManager::put_row() {
+    return read_only_ ? Status::error(Error::AccessDenied) : table_.put();
+}
+Status FileManager::erase_row() {
+    return read_only_ ? Status::error(Error::AccessDenied) : table_.erase();
+}
+
 bool FileManager::refuse_when_limited() {
     if (!limit_reached_) return false;
     name_for_messages(Status::error(Error::RecordLimitExceeded));
@@ -311,7 +323,7 @@ bool FileManager::insert() {
     if (!may_operate() || refuse_when_limited()) return false;
     if (primed_ != 0) return write_primed();
     load_buffer();
-    const Status s = table_.add();
+    const Status s = add_row();
     if (s.ok()) {
         error_ = 0;
         return true;
@@ -333,11 +345,11 @@ bool FileManager::write_primed() {
     Status s = make_current(primed_);
     bool adding = false;
     if (s.ok()) {
-        s = table_.put();
+        s = put_row();
     } else if (s.code == Error::RecordNotFound) {
         // Another station deleted the primed record: add it afresh.
         adding = true;
-        s = table_.add();
+        s = add_row();
     }
     if (!s.ok()) return after_write_failure(s, 4, adding);
     primed_ = 0;
@@ -361,7 +373,7 @@ Status FileManager::take_number(const KeyDef& key) {
     write_number(field, table_.buffer().data(), highest + 1);
     for (std::string& m : table_.memos())
         m.clear();
-    s = table_.add();
+    s = add_row();
     if (s.ok()) {
         primed_ = table_.current_record();
         store_buffer();
@@ -400,7 +412,7 @@ void FileManager::cancel_prime() {
     const std::uint32_t record = primed_;
     primed_ = 0;
     Status s = table_.get_record(record);
-    if (s.ok()) s = table_.erase();
+    if (s.ok()) s = erase_row();
     error_ = static_cast<int>(s.code);
     if (!s.ok() && !is_quiet_end(s.code)) {
         name_for_messages(s);

@@ -120,6 +120,9 @@ class FileManager {
     void report_duplicate(bool adding);
     bool after_write_failure(const tps::Status& s, int message, bool adding = false);
     bool refuse_when_limited();
+    tps::Status add_row();
+    tps::Status put_row();
+    tps::Status erase_row();
     bool open_with(std::uint32_t mode, tps::Status& s);
     tps::Status make_current(std::uint32_t record);
     bool write_primed();

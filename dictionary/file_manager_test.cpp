@@ -343,5 +343,46 @@ TEST_F(FileManagerTest, FileTakenWhollyByAnotherUserIsReadOnlyNoticeThenFatal) {
     relation_manager(FileId::TVR).close();
 }
 
+TEST_F(FileManagerTest, FileOthersMayOnlyReadIsUsedReadOnlyAndNumberingGivesUpWhenAsked) {
+    relation_manager(FileId::PRD).open();
+    FileManager& prd = file_manager(FileId::PRD);
+    ASSERT_TRUE(prd.prime());
+    ASSERT_TRUE(prd.insert());
+    relation_manager(FileId::PRD).close();
+
+    std::atomic<bool> taken{false}, done{false};
+    std::thread owner([&] {
+        tps::OpenTable writer;
+        writer.set_per_thread(true);
+        EXPECT_TRUE(writer.open(dir_ + "/!prd.tps", 0x22).ok());  // others may only read
+        taken = true;
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        (void)writer.close();
+    });
+    while (!taken)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    relation_manager(FileId::PRD).open();
+    EXPECT_TRUE(prd.first(0));
+    EXPECT_TRUE(prd.read_only());
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, ansi("Доступ запрещен"));
+    EXPECT_EQ(ended, 0);
+
+    // Numbering fails three times, then asks; No gives up, Yes starts again.
+    boxes.script(MessageButton::Yes);
+    boxes.script(MessageButton::No);
+    EXPECT_FALSE(prd.prime());
+    done = true;
+    owner.join();
+    ASSERT_EQ(boxes.count(), 3u);
+    EXPECT_EQ(boxes.last().title, ansi("Ошибка автоматического увеличения"));
+    EXPECT_NE(boxes.last().text.find(ansi("привела к ошибке: ")), std::string::npos);
+    EXPECT_FALSE(prd.primed());
+    relation_manager(FileId::PRD).close();
+    EXPECT_EQ(count(FileId::PRD), 1u);
+}
+
 }  // namespace
 }  // namespace fb::dict

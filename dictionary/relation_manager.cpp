@@ -20,7 +20,7 @@ bool RelationManager::change(bool show_theirs) {
     tps::OpenTable& table = f.table_;
     const std::uint32_t record = table.current_record();
     f.load_buffer();
-    const Status s = table.put();
+    const Status s = f.put_row();
     if (s.ok()) {
         f.error_ = 0;
         return true;
@@ -40,9 +40,8 @@ bool RelationManager::remove(bool confirm) {
     FileManager& f = file_;
     if (!f.may_operate()) return false;
     if (confirm && reporter().raise(11) != MessageLevel::None) return false;
-    tps::OpenTable& table = f.table_;
     for (;;) {
-        const Status s = table.erase();
+        const Status s = f.erase_row();
         if (s.ok()) {
             f.error_ = 0;
             return true;
