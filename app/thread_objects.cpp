@@ -17,7 +17,7 @@ void build_thread_objects() {
         std::span<char> bytes = r.bytes(f);
         dict::clear_record(f, bytes.data());
     }
-    dict::build_thread_managers(environment().files());
+    dict::build_thread_managers(environment().files(), environment().folder);
     t_built = true;
 }
 

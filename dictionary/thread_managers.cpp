@@ -5,8 +5,9 @@
 namespace fb::dict {
 namespace {
 
-constexpr std::array kBuildOrder = {FileId::SBY, FileId::FBD, FileId::BAL, FileId::JOP, FileId::SEC,
-                                    FileId::STR, FileId::PRD, FileId::GTV, FileId::TVR};
+constexpr std::array kBuildOrder = {FileId::SBY, FileId::FBD, FileId::BAL, FileId::FNM,
+                                    FileId::JOP, FileId::SEC, FileId::STR, FileId::PRD,
+                                    FileId::GTV, FileId::TVR};
 
 std::unique_ptr<ThreadManagers>& slot() {
     thread_local std::unique_ptr<ThreadManagers> managers;
@@ -15,8 +16,12 @@ std::unique_ptr<ThreadManagers>& slot() {
 
 }  // namespace
 
-ThreadManagers::ThreadManagers(platform::FileSystem& fs) {
+ThreadManagers::ThreadManagers(platform::FileSystem& fs, const std::string& fnm_folder) {
     for (FileId f : kBuildOrder) {
+        if (f == FileId::FNM) {
+            fnm_ = std::make_unique<FnmManager>(fs, fnm_folder);
+            continue;
+        }
         Pair& p = pairs_[static_cast<std::size_t>(f)];
         p.file = std::make_unique<FileManager>(f, fs);
         p.relation = std::make_unique<RelationManager>(*p.file);
@@ -27,6 +32,10 @@ ThreadManagers::~ThreadManagers() {
     // Relation managers go before the file managers they refer to; each file
     // manager closes its file.
     for (auto it = kBuildOrder.rbegin(); it != kBuildOrder.rend(); ++it) {
+        if (*it == FileId::FNM) {
+            fnm_.reset();
+            continue;
+        }
         Pair& p = pairs_[static_cast<std::size_t>(*it)];
         p.relation.reset();
         p.file.reset();
@@ -45,9 +54,9 @@ RelationManager& ThreadManagers::relation(FileId file) {
     return *p.relation;
 }
 
-void build_thread_managers(platform::FileSystem& fs) {
+void build_thread_managers(platform::FileSystem& fs, const std::string& fnm_folder) {
     slot().reset();
-    slot() = std::make_unique<ThreadManagers>(fs);
+    slot() = std::make_unique<ThreadManagers>(fs, fnm_folder);
 }
 
 void free_thread_managers() {
