@@ -221,20 +221,43 @@ bool Browse::fetch_or_report() {
     return false;
 }
 
+void Browse::show_at(const Position& target, const std::optional<Position>& old_top) {
+    if (old_top) {
+        // The page stays where it was when the row is on it.
+        load(Start::At, *old_top);
+        int end = std::min(static_cast<int>(rows_.size()), top_ + page_);
+        for (int i = top_; i < end; ++i) {
+            if (rows_[i].position == target) {
+                sel_ = i - top_;
+                show();
+                return;
+            }
+        }
+    }
+    load(Start::At, target);
+}
+
 void Browse::call_form(Request request) {
     if (view_only_ || update_.empty()) return;
     std::optional<Position> before = selected_position();
+    std::optional<Position> top;
+    if (!rows_.empty()) top = rows_[top_].position;
     if (request != Request::Insert && !fetch_or_report()) return;
     set_request(request);
     call(update_);
     Response r = response();
     set_response(Response::None);
-    if (r == Response::Completed)
-        reset_at_buffer();
-    else if (before)
-        reset_at(*before);
-    else
+    if (r == Response::Completed) {
+        // On the record the form saved, or the one after the record it deleted.
+        if (source_.reposition_buffer())
+            show_at(source_.position(), top);
+        else
+            load(Start::Last);
+    } else if (before) {
+        show_at(*before, top);
+    } else {
         reset();
+    }
     w_.display();
 }
 

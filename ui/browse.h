@@ -83,6 +83,9 @@ class Browse {
     bool read_start(Start start, const Position& position);
     Row capture();
     void load(Start start, const Position& position = {});
+    // Re-reads and selects the row at `target` (or the one after it), keeping
+    // the page that started at `old_top` when the row is on it.
+    void show_at(const Position& target, const std::optional<Position>& old_top);
     // Moves the shown page; false when it could not move (an end of the file).
     bool scroll(int rows);
     void move_highlight(int rows);

@@ -1,0 +1,46 @@
+// The rows of one file as a list reads them: through the calling thread's
+// file manager of the file, in the order of one of its keys per sort order.
+// Every step leaves the row in the thread's record buffer of the file.
+//
+// A position is the engine's position of a row in a key's order (the key
+// value and the record number), so repositioning finds that row again, or
+// the first row after it when it has gone. The locator puts the typed value
+// into the key's first field (the other key fields at their lowest) and
+// reads the first row at or after it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dictionary/file_manager.h"
+#include "ui/row_source.h"
+
+namespace fb::ui {
+
+class FileRowSource : public RowSource {
+  public:
+    // `keys`: the key (its place in the file's key list, from 0) of each sort order.
+    FileRowSource(dict::FileManager& file, std::vector<std::uint8_t> keys);
+
+    int orders() const override { return static_cast<int>(keys_.size()); }
+    void set_order(int order) override;
+    int order() const override { return order_; }
+    std::uint8_t key() const { return keys_[order_]; }
+
+    bool first() override { return file_.first(key()); }
+    bool last() override { return file_.last(key()); }
+    bool next() override { return file_.next(); }
+    bool previous() override { return file_.previous(); }
+    bool seek(const std::string& value) override;
+    bool reposition(const Position& position) override;
+    bool reposition_buffer() override;
+    Position position() const override { return file_.position(key()); }
+
+  private:
+    dict::FileManager& file_;
+    std::vector<std::uint8_t> keys_;
+    int order_ = 0;
+};
+
+}  // namespace fb::ui
