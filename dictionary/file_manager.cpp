@@ -1,6 +1,7 @@
 #include "dictionary/file_manager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "dictionary/error_reporter.h"
@@ -62,6 +63,19 @@ std::string& FileManager::memo(std::size_t index) {
     auto& memos = table_.memos();
     if (memos.size() <= index) memos.resize(index + 1);
     return memos[index];
+}
+
+int FileManager::key_index(std::string_view name) const {
+    const auto keys = keys_of(file_);
+    auto same = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::toupper(static_cast<unsigned char>(x)) ==
+                   std::toupper(static_cast<unsigned char>(y));
+        });
+    };
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        if (same(keys[k].label, name) || same(keys[k].name, name)) return static_cast<int>(k);
+    return -1;
 }
 
 void FileManager::add_use() {
@@ -152,12 +166,12 @@ bool FileManager::may_operate() {
     return ensure_open();
 }
 
-void FileManager::load_buffer() {
+void FileManager::to_engine() {
     const std::span<char> b = buffer();
     table_.buffer().assign(b.data(), b.size());
 }
 
-void FileManager::store_buffer() {
+void FileManager::from_engine() {
     const std::span<char> b = buffer();
     const std::string& t = table_.buffer();
     std::memcpy(b.data(), t.data(), std::min(b.size(), t.size()));
@@ -220,16 +234,18 @@ bool FileManager::seek(std::uint8_t key) {
     });
 }
 
-bool FileManager::fetch(std::uint8_t key) {
+bool FileManager::fetch(std::uint8_t key, bool hold) {
     return read([&] {
         load_buffer();
+        if (hold) table_.hold();
         table_.watch();
         return table_.get(key);
     });
 }
 
-bool FileManager::fetch_record(std::uint32_t record) {
+bool FileManager::fetch_record(std::uint32_t record, bool hold) {
     return read([&] {
+        if (hold) table_.hold();
         table_.watch();
         return table_.get_record(record);
     });

@@ -65,8 +65,16 @@ class FileManager {
     std::span<char> buffer() const;
     // The memo or blob of the current record (FBD:TDK, STR:FOT); index 0.
     std::string& memo(std::size_t index = 0);
-    // The engine's table; direct operations on it skip the messages.
+    // The engine's table. Direct operations on it skip the messages and use
+    // the engine's own copy of the record: call ensure_open() first, and
+    // move the record with to_engine() and from_engine().
     tps::OpenTable& table() { return table_; }
+    void to_engine();    // thread's record buffer -> engine's
+    void from_engine();  // engine's -> thread's record buffer
+    // The position of a key in the file's key list (what the reads take) by
+    // its label or registered name, any letter case ("SBY:KEY2",
+    // "SBY:key2"); -1 when the file has no such key.
+    int key_index(std::string_view name) const;
 
     // Use counting, as the relation manager opens and closes the file.
     void add_use();
@@ -83,10 +91,13 @@ class FileManager {
     bool last(std::uint8_t key);
     bool next();
     bool previous();
-    bool seek(std::uint8_t key);              // from the buffer's key value
-    bool fetch(std::uint8_t key);             // the row with the buffer's key value
-    bool fetch_record(std::uint32_t record);  // by record number
-    bool first_record();                      // record order
+    bool seek(std::uint8_t key);  // from the buffer's key value
+    // The row with the buffer's key value, or by record number. With `hold`
+    // the row is held for this thread until it is written, released or
+    // another row is read held (waiting while another program holds it).
+    bool fetch(std::uint8_t key, bool hold = false);
+    bool fetch_record(std::uint32_t record, bool hold = false);
+    bool first_record();  // record order
     std::uint32_t current_record() const { return table_.current_record(); }
     // The position of the row last read in a key's order; empty when none.
     std::string position(std::uint8_t key);
@@ -113,8 +124,8 @@ class FileManager {
     friend class RelationManager;
 
     bool may_operate();
-    void load_buffer();   // thread buffer -> engine buffer
-    void store_buffer();  // engine buffer -> thread buffer
+    void load_buffer() { to_engine(); }
+    void store_buffer() { from_engine(); }
     bool read(const std::function<tps::Status()>& op);
     void name_for_messages(const tps::Status& s);
     void report_duplicate(bool adding);

@@ -178,6 +178,10 @@ TEST_F(FileManagerTest, RecordOperationBeforeAnyWindowOpenedTheFileIsMessage42) 
 TEST_F(FileManagerTest, ReadsWalkAKeyAndAFailedReadLeavesTheBuffer) {
     relation_manager(FileId::SBY).open();
     FileManager& sby = file_manager(FileId::SBY);
+    EXPECT_EQ(sby.key_index("SBY:key2"), 1);
+    EXPECT_EQ(sby.key_index("sby:KEY1"), 0);
+    EXPECT_EQ(sby.key_index("SBY:key3"), -1);
+    EXPECT_EQ(file_manager(FileId::SEC).key_index("sec:KEY_2"), 1);
     SbyRecord& r = thread_records().SBY;
     for (const char* nom : {"300", "100", "200"}) {
         ASSERT_TRUE(sby.prime());
