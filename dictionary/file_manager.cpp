@@ -85,10 +85,11 @@ void FileManager::add_use() {
 void FileManager::drop_use() {
     if (uses_ == 0) return;
     if (--uses_ > 0) return;
+    // A numbered record nobody saved goes with the last use.
+    if (primed_ != 0) cancel_prime();
     if (table_.is_open()) (void)table_.close();
     read_only_ = false;
     limit_reached_ = false;
-    primed_ = 0;
 }
 
 void FileManager::name_for_messages(const Status& s) {
@@ -369,6 +370,7 @@ bool FileManager::write_primed() {
     }
     if (!s.ok()) return after_write_failure(s, 4, adding);
     primed_ = 0;
+    primed_kept_ = false;
     error_ = 0;
     return true;
 }
@@ -392,6 +394,7 @@ Status FileManager::take_number(const KeyDef& key) {
     s = add_row();
     if (s.ok()) {
         primed_ = table_.current_record();
+        primed_kept_ = false;
         store_buffer();
     }
     return s;
@@ -421,8 +424,9 @@ bool FileManager::prime() {
 }
 
 void FileManager::cancel_prime() {
-    if (primed_ == 0 || !table_.is_open()) {
+    if (primed_ == 0 || primed_kept_ || !table_.is_open()) {
         primed_ = 0;
+        primed_kept_ = false;
         return;
     }
     const std::uint32_t record = primed_;

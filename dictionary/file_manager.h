@@ -108,7 +108,10 @@ class FileManager {
     // The next automatic number of the file's auto key in a cleared buffer,
     // with the record added at once; the next insert() writes it back.
     bool prime();
-    // Deletes the record prime() added, so its number is free again.
+    // Deletes the record prime() added, so its number is free again. A
+    // primed record that a change (the relation manager) has written back
+    // meanwhile, such as an operation posted from its form, is kept. The
+    // last close of the file cancels a primed record nobody saved.
     void cancel_prime();
     bool primed() const { return primed_ != 0; }
 
@@ -146,6 +149,7 @@ class FileManager {
     bool limit_reached_ = false;  // the engine's record limit: writes refused
     int error_ = 0;
     std::uint32_t primed_ = 0;  // record number prime() added; 0 none
+    bool primed_kept_ = false;  // the primed record was written back by a change
 };
 
 }  // namespace fb::dict

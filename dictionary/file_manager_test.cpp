@@ -388,5 +388,31 @@ TEST_F(FileManagerTest, FileOthersMayOnlyReadIsUsedReadOnlyAndNumberingGivesUpWh
     EXPECT_EQ(count(FileId::PRD), 1u);
 }
 
+TEST_F(FileManagerTest, PrimedRecordWrittenByAChangeIsKeptOnCancelAndAnUnsavedOneGoesAtClose) {
+    relation_manager(FileId::JOP).open();
+    FileManager& jop = file_manager(FileId::JOP);
+    JopRecord& r = thread_records().JOP;
+    ASSERT_TRUE(jop.prime());
+    r.set_R_LONG1(1);  // posted from the form: written back at once
+    ASSERT_TRUE(relation_manager(FileId::JOP).change());
+    jop.cancel_prime();
+    EXPECT_EQ(count(FileId::JOP), 1u);
+
+    ASSERT_TRUE(jop.prime());
+    EXPECT_EQ(r.KOD(), 2u);
+    relation_manager(FileId::JOP).close();  // the window went without saving
+    EXPECT_EQ(count(FileId::JOP), 1u);
+    relation_manager(FileId::JOP).open();
+    ASSERT_TRUE(jop.prime());
+    EXPECT_EQ(r.KOD(), 2u);
+    r.set_R_LONG1(1);
+    ASSERT_TRUE(relation_manager(FileId::JOP).change());
+    r.set_NAME("saved after posting");
+    ASSERT_TRUE(jop.insert());  // the final save writes the same record
+    EXPECT_EQ(count(FileId::JOP), 2u);
+    EXPECT_EQ(boxes.count(), 0u);
+    relation_manager(FileId::JOP).close();
+}
+
 }  // namespace
 }  // namespace fb::dict

@@ -23,6 +23,7 @@ bool RelationManager::change(bool show_theirs) {
     const Status s = f.put_row();
     if (s.ok()) {
         f.error_ = 0;
+        if (record != 0 && record == f.primed_) f.primed_kept_ = true;
         return true;
     }
     if (s.code == Error::RecordChanged) {
