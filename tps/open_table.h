@@ -26,6 +26,7 @@
 
 #include "platform/file.h"
 #include "tps/error.h"
+#include "tps/key_build.h"
 #include "tps/key_encoder.h"
 #include "tps/layout.h"
 #include "tps/memo_store.h"
@@ -70,6 +71,8 @@ class OpenTable {
 
     Status build();
     Status build_key(std::uint8_t key);
+    // Build events (progress and cancel, error 93) and the sort of later builds.
+    BuildSettings& build_settings() { return build_settings_; }
     Status pack();
     Status empty();
     Status remove(std::string_view full_name);
@@ -213,6 +216,7 @@ class OpenTable {
     bool table_locked_ = false;
     bool full_build_ = false;
     bool decimal_check_ = true;
+    BuildSettings build_settings_;
 };
 
 }  // namespace fb::tps

@@ -6,6 +6,7 @@
 // entries and non-zero missing-from numbers) is raised by an offset drawn
 // from the target's counter, so the copy's numbers lie above every number the
 // target has issued and are never shared with its other tables.
+#include "platform/file_path.h"
 #include "tps/current_error.h"
 #include "tps/definition.h"
 #include "tps/driver_options.h"
@@ -98,6 +99,13 @@ Status OpenTable::build_impl(std::optional<std::uint8_t> key) {
         if (full) FB_TRY(replace_collation());
         KeyBuildOptions options;
         options.full = full;
+        options.fs = &fs_;
+        options.sort_folder = build_settings_.sort_folder;
+        if (options.sort_folder.empty())
+            options.sort_folder = platform::parent_folder(platform::normalize_path(file_name_));
+        options.sort_memory_bytes = build_settings_.sort_memory_bytes;
+        options.progress = build_settings_.progress;
+        options.progress_every = build_settings_.progress_every;
         Pager* pager = &file_->pager();
         options.commit = [pager] { return pager->commit(); };
         if (key) return tps::build_key(*table_, *encoder_, *key, options);

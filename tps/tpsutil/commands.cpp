@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/codepage.h"
+#include "platform/file_path.h"
 #include "tps/error.h"
 #include "tps/field_types.h"
 #include "tps/integrity.h"
@@ -366,6 +367,9 @@ int cmd_build(platform::FileSystem& fs, const std::string& arg, bool pack, std::
     Pager& pager = f.pager();
     KeyBuildOptions options;
     options.commit = [&pager] { return pager.commit(); };
+    // Run files of the sort go beside the data file.
+    options.fs = &fs;
+    options.sort_folder = platform::parent_folder(platform::normalize_path(f.path().file));
     for (const auto& name : names) {
         std::unique_ptr<Table> table;
         Status s = tps::open_table(pager, name, {}, table);
