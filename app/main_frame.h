@@ -15,13 +15,12 @@
 #include <memory>
 
 #include "app/fnm_access.h"
+#include "app/sign_in.h"
 #include "ui/window.h"
 
 namespace fb::app {
 
 inline constexpr const char* kMainFrameProcedure = "Main";
-// The sign-in window's procedure, which "Запуск системы" starts on a new thread.
-inline constexpr const char* kSignInProcedure = "start";
 
 // The frame's timer interval in hundredths of a second: one outside 1..100
 // becomes 100 (one tick a second).

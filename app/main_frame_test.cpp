@@ -130,9 +130,7 @@ TEST_F(Frame, MenusHoldTheirItemsIconsAndStatusTexts) {
     // The items sit in their menus.
     EXPECT_EQ(v->controls[1].parent, v->controls[0].id);
     EXPECT_EQ(v->controls[5].parent, v->controls[4].id);
-    // Without a sign-in window the start item is shown disabled.
-    EXPECT_FALSE(driver_.enabled("Запуск системы"));
-    EXPECT_EQ(driver_.menu("Запуск системы"), "?START is disabled");
+    EXPECT_TRUE(driver_.enabled("Запуск системы"));
 }
 
 TEST_F(Frame, PathItemRunsTheFormOnTheFramesThread) {

@@ -2,6 +2,7 @@
 
 #include "app/fnm_access.h"
 #include "app/locale_apply.h"
+#include "app/signed_in_user.h"
 #include "dictionary/error_reporter.h"
 #include "dictionary/globals.h"
 #include "ui/procedure.h"
@@ -74,7 +75,8 @@ void set_list_mode(int button) {
 
 }  // namespace
 
-void run_main_menu() {
+void run_main_menu(std::uint8_t signed_in) {
+    SignedInUser user(signed_in);
     dict::ProcedureName name(kMainMenuProcedure);
     FnmAccess fnm;
     if (!fnm.open()) return;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 namespace fb::app {
 
@@ -26,7 +27,10 @@ struct MainMenuButton {
 
 const std::array<MainMenuButton, 11>& main_menu_buttons();
 
-// The main menu's procedure: open, run, close.
-void run_main_menu();
+// The main menu's procedure: open, run, close. `signed_in` is the code of the
+// user a sign-in accepted; it is the signed-in code of the menu's thread and
+// so of every window the menu opens (app/signed_in_user.h). The menu started
+// by name alone has no signed-in user.
+void run_main_menu(std::uint8_t signed_in = 0);
 
 }  // namespace fb::app

@@ -1,5 +1,5 @@
 // Registers the application shell's window procedures by name: "Main",
-// "sis" and "Fnm_form".
+// "start", "sis", "Fnm_form", "sec_tab" and "Updatesec".
 #pragma once
 
 namespace fb::app {
