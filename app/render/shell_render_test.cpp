@@ -101,7 +101,7 @@ TEST_F(ShellRender, MainFrameShowsItsMenusWithIconsAndTheStatusBar) {
     for (QAction* a : items)
         EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
     EXPECT_EQ(items[0]->statusTip(), "Setup printer");
-    EXPECT_FALSE(menus[1]->menu()->actions()[0]->isEnabled());  // no sign-in window yet
+    EXPECT_TRUE(menus[1]->menu()->actions()[0]->isEnabled());  // "Запуск системы"
     EXPECT_FALSE(w->windowIcon().isNull());
     QStringList zones;
     for (QLabel* l : w->statusBar()->findChildren<QLabel*>())
