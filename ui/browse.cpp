@@ -114,6 +114,15 @@ void Browse::reset() {
     load(Start::First);
 }
 
+void Browse::refresh() {
+    std::optional<Position> chosen = selected_position();
+    if (!chosen) {
+        reset();
+        return;
+    }
+    show_at(*chosen, rows_[top_].position);
+}
+
 void Browse::reset_at(const Position& position) {
     load(Start::At, position);
 }
@@ -350,6 +359,9 @@ bool Browse::take(const Event& e) {
             else
                 return false;
             return true;
+        case EventKind::Focus:
+            refresh();  // back from another window: what it changed shows
+            return false;
         case EventKind::CloseRequest:
             if (!selected_) set_response(Response::Cancelled);
             return false;

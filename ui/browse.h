@@ -53,6 +53,10 @@ class Browse {
 
     // Re-reads from the first row of the current order.
     void reset();
+    // Re-reads the rows shown, keeping the page and the chosen row (or the
+    // row after it when it has gone); also done when the window gets the
+    // focus back.
+    void refresh();
     // Re-reads around the row at `position` (or the one after it) and selects it.
     void reset_at(const Position& position);
     // Re-reads around the row now in the record buffer.

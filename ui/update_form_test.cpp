@@ -149,8 +149,11 @@ void table_list(Table& t, bool pick) {
     w.hide(pick ? a.remove : a.select);
     b.set_actions(a);
     b.set_update_procedure("Updatetst");
-    while (auto e = w.accept())
+    int refresh = w.add(ControlKind::Button, "?REFRESH", ansi("Обновить"));
+    while (auto e = w.accept()) {
+        if (e->kind == EventKind::Accepted && e->control == refresh) b.refresh();
         b.take(*e);
+    }
 }
 
 class UpdateFormTest : public ::testing::Test {
@@ -296,6 +299,22 @@ TEST_F(UpdateFormTest, SelectLeavesTheRecordInTheBuffer) {
     ASSERT_EQ(d.call("tst_tab", "pick"), "");
     ASSERT_EQ(d.cancel(), "");
     EXPECT_EQ(response(), Response::Cancelled);
+}
+
+TEST_F(UpdateFormTest, RefreshShowsWhatChangedKeepingTheChosenRow) {
+    ASSERT_EQ(d.call("tst_tab"), "");
+    ASSERT_EQ(d.select(2), "");
+    t.rows[3] = ansi("Кошелёк Маши");  // changed elsewhere
+    t.rows[7] = ansi("Сейф");
+    ASSERT_EQ(d.press("Обновить"), "");
+    ASSERT_EQ(d.rows().size(), 4u);
+    EXPECT_EQ(d.rows()[2][1], "Кошелёк Маши");
+    EXPECT_EQ(d.rows()[3][1], "Сейф");
+    EXPECT_EQ(selected_name(), "Банк");
+    t.rows.erase(2);  // the chosen row went: the one after it is chosen
+    ASSERT_EQ(d.press("Обновить"), "");
+    EXPECT_EQ(d.rows().size(), 3u);
+    EXPECT_EQ(selected_name(), "Кошелёк Маши");
 }
 
 TEST_F(UpdateFormTest, ARequestTheFormDoesNotServeIsRefused) {
