@@ -180,6 +180,7 @@ void FileManager::from_engine() {
 
 bool FileManager::read(const std::function<Status()>& op) {
     if (!may_operate()) return false;
+    ++reads_;
     const Status s = op();
     if (s.ok()) {
         error_ = 0;

@@ -122,6 +122,8 @@ class FileManager {
 
     // The engine's code of the last operation (0 success).
     int error() const { return error_; }
+    // Row reads made through this manager so far, successful or not.
+    std::uint64_t reads() const { return reads_; }
 
   private:
     friend class RelationManager;
@@ -148,6 +150,7 @@ class FileManager {
     bool read_only_ = false;
     bool limit_reached_ = false;  // the engine's record limit: writes refused
     int error_ = 0;
+    std::uint64_t reads_ = 0;
     std::uint32_t primed_ = 0;  // record number prime() added; 0 none
     bool primed_kept_ = false;  // the primed record was written back by a change
 };

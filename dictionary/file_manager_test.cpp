@@ -209,6 +209,7 @@ TEST_F(FileManagerTest, ReadsWalkAKeyAndAFailedReadLeavesTheBuffer) {
     EXPECT_FALSE(sby.fetch(1));
     EXPECT_EQ(sby.error(), 35);
     EXPECT_EQ(r, before);
+    EXPECT_EQ(sby.reads(), 8u);
     EXPECT_EQ(boxes.count(), 0u);
     relation_manager(FileId::SBY).close();
 }
