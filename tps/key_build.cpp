@@ -36,6 +36,10 @@ class Meter {
     std::uint64_t done_ = 0;
 };
 
+Pager& entries_of(Table& table, const KeyBuildOptions& options) {
+    return options.entries ? *options.entries : table.pager();
+}
+
 bool builds_here(const KeyDecl& decl) {
     return !decl.components.empty();
 }
@@ -71,17 +75,18 @@ std::uint32_t less_entries(std::uint32_t count, std::uint32_t gone) {
 
 // The first steps of a full build of key k: the key is marked incomplete from record 1
 // (before anything else changes, for every key to be built), then every entry is deleted.
-Status mark_from_first(Table& table, std::uint8_t key) {
+Status mark_from_first(Table& table, std::uint8_t key, const KeyBuildOptions& options) {
+    Pager& pager = entries_of(table, options);
     CounterData counter;
     bool have_counter = false;
-    FB_TRY(read_key_counter(table.pager(), table.number(), key, counter, have_counter));
+    FB_TRY(read_key_counter(pager, table.number(), key, counter, have_counter));
     counter.second = 1;
-    return write_key_counter(table.pager(), table.number(), key, counter);
+    return write_key_counter(pager, table.number(), key, counter);
 }
 
 Status delete_all_entries(Table& table, const KeyEncoder& encoder, std::uint8_t key,
                           const KeyBuildOptions& options) {
-    Pager& pager = table.pager();
+    Pager& pager = entries_of(table, options);
     std::uint32_t deleted = 0;
     Status s = delete_entries_from(pager, table.number(), encoder, key, 1, options, deleted);
     if (s.code == Error::FileSystemError) return s;
@@ -97,7 +102,7 @@ Status delete_all_entries(Table& table, const KeyEncoder& encoder, std::uint8_t 
 // Builds key k from its missing-from number on (a full build has already started over).
 Status complete_key(Table& table, const KeyEncoder& encoder, std::uint8_t key,
                     const KeyBuildOptions& options, Meter& meter) {
-    Pager& pager = table.pager();
+    Pager& pager = entries_of(table, options);
     const std::uint32_t t = table.number();
     const KeyDecl& decl = encoder.layout().keys.at(key);
 
@@ -183,7 +188,7 @@ Status build_key(Table& table, const KeyEncoder& encoder, std::uint8_t key,
     if (!builds_here(encoder.layout().keys.at(key))) return Status::success();
     Meter meter(options, 2 * rows_of(table));
     if (options.full) {
-        FB_TRY(mark_from_first(table, key));
+        FB_TRY(mark_from_first(table, key, options));
         FB_TRY(delete_all_entries(table, encoder, key, options));
     }
     return complete_key(table, encoder, key, options, meter);
@@ -199,7 +204,7 @@ Status build_keys(Table& table, const KeyEncoder& encoder, const KeyBuildOptions
     Meter meter(options, 2 * rows_of(table) * todo.size());
     if (options.full) {
         for (const std::uint8_t k : todo)
-            FB_TRY(mark_from_first(table, k));
+            FB_TRY(mark_from_first(table, k, options));
         for (const std::uint8_t k : todo)
             FB_TRY(delete_all_entries(table, encoder, k, options));
     }

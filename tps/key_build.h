@@ -64,6 +64,10 @@ struct KeyBuildOptions {
     BuildProgress progress;
     std::size_t progress_every = 1000;
 
+    // Where the key's entries and its counter record are (the table's file when null): an
+    // index built on request keeps them in a store of its own.
+    Pager* entries = nullptr;
+
     // Rows this returns false for get no entry (an index built on request with a filter).
     std::function<bool(const std::string& image)> filter;
 };

@@ -6,6 +6,9 @@ namespace fb::tps {
 KeyRowWalk::KeyRowWalk(Table& table, const KeyEncoder& encoder, std::uint8_t key)
     : table_(table), lookup_(table.pager(), table.number(), encoder, key) {}
 
+KeyRowWalk::KeyRowWalk(Table& table, Pager& entries, const KeyEncoder& encoder, std::uint8_t key)
+    : table_(table), lookup_(entries, table.number(), encoder, key) {}
+
 Status KeyRowWalk::settle(KeyEntry entry, bool entry_found, bool forward, KeyRow& out,
                           bool& found) {
     found = false;

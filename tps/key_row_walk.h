@@ -26,6 +26,8 @@ class KeyRowWalk {
   public:
     // `table` and `encoder` must outlive the walk; the encoder is built for the table.
     KeyRowWalk(Table& table, const KeyEncoder& encoder, std::uint8_t key);
+    // The same with the key's entries in a store of their own (an index built on request).
+    KeyRowWalk(Table& table, Pager& entries, const KeyEncoder& encoder, std::uint8_t key);
 
     Status first(KeyRow& out, bool& found);
     Status last(KeyRow& out, bool& found);

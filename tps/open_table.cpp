@@ -157,6 +157,9 @@ Status OpenTable::attach_table(bool create) {
     }
     table_ = std::move(table);
     layout_ = table_->layout();
+    // Indexes built on request keep the components they were built with.
+    for (const auto& [key, index] : requested_)
+        if (key < layout_.keys.size()) layout_.keys[key].components = index->components();
     encoder_ = std::make_unique<KeyEncoder>(layout_, table_->collation());
     row_memos_ = std::make_unique<RowMemos>(pager, table_->number(), layout_, table_->oem());
     install_hooks();
@@ -174,6 +177,7 @@ void OpenTable::drop() {
     table_.reset();
     encoder_.reset();
     row_memos_.reset();
+    requested_.clear();
     state_ = State::Closed;
     current_ = 0;
     held_record_ = 0;

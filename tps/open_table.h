@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@
 #include "tps/layout.h"
 #include "tps/memo_store.h"
 #include "tps/physical_file.h"
+#include "tps/request_index.h"
 #include "tps/table.h"
 
 namespace fb::tps {
@@ -71,6 +73,10 @@ class OpenTable {
 
     Status build();
     Status build_key(std::uint8_t key);
+    // Builds an index declared without components, by a component list ("+PRE:A,-PRE:B")
+    // and, when given, only over the rows the filter accepts (request_index.h).
+    Status build_index(std::uint8_t key, std::string_view components,
+                       std::function<bool(const std::string& image)> filter = {});
     // Build events (progress and cancel, error 93) and the sort of later builds.
     BuildSettings& build_settings() { return build_settings_; }
     Status pack();
@@ -175,7 +181,10 @@ class OpenTable {
     Status walk_probe(bool forward, bool& exists);
     Status add_row(bool upkeep);
     Status build_impl(std::optional<std::uint8_t> key);
+    KeyBuildOptions build_options() const;
     Status replace_collation();
+    // The pager that holds key k's entries: the file's, or a built-on-request index's store.
+    Pager& entries_pager(std::uint8_t key);
     Status transfer(std::string_view full_name, std::string_view new_name, bool move);
 
     platform::FileSystem& fs_;
@@ -217,6 +226,7 @@ class OpenTable {
     bool full_build_ = false;
     bool decimal_check_ = true;
     BuildSettings build_settings_;
+    std::map<std::uint8_t, std::unique_ptr<RequestIndex>> requested_;
 };
 
 }  // namespace fb::tps

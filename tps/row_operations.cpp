@@ -180,7 +180,7 @@ Status OpenTable::get(std::uint8_t key, std::uint32_t record) {
 Status OpenTable::get(std::uint8_t key) {
     return read_op([this, key]() -> Status {
         FB_TRY(check_key(key));
-        KeyLookup lookup(file_->pager(), table_->number(), *encoder_, key);
+        KeyLookup lookup(entries_pager(key), table_->number(), *encoder_, key);
         KeyEntry entry;
         bool found = false;
         FB_TRY(lookup.find_by_value(buffer_, entry, found));
@@ -283,7 +283,7 @@ Status OpenTable::walk_step(bool forward, bool read, bool& found, std::uint32_t&
         return forward ? table_->next(from, record, image, found)
                        : table_->previous(from, record, image, found);
     }
-    KeyRowWalk walk(*table_, *encoder_, walk_.key);
+    KeyRowWalk walk(*table_, entries_pager(walk_.key), *encoder_, walk_.key);
     KeyRow row;
     if (walk_.started) {
         FB_TRY(forward ? walk.next(walk_.last_key, row, found)
@@ -424,7 +424,7 @@ Status OpenTable::duplicate(std::uint8_t key, bool& clash) {
         clash = false;
         if (!layout_.keys[key].unique() || encoder_->is_null(key, buffer_))
             return Status::success();
-        KeyLookup lookup(file_->pager(), table_->number(), *encoder_, key);
+        KeyLookup lookup(entries_pager(key), table_->number(), *encoder_, key);
         KeyEntry entry;
         bool found = false;
         FB_TRY(lookup.find_by_value(buffer_, entry, found));

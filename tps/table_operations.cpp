@@ -15,6 +15,7 @@
 #include "tps/open_mode.h"
 #include "tps/open_table.h"
 #include "tps/record_kinds.h"
+#include "tps/request_index.h"
 #include "tps/table_catalog.h"
 #include "tps/table_path.h"
 
@@ -97,21 +98,69 @@ Status OpenTable::build_impl(std::optional<std::uint8_t> key) {
         const bool full = full_build_;
         full_build_ = false;
         if (full) FB_TRY(replace_collation());
-        KeyBuildOptions options;
+        // An index built on request is built only by build_index.
+        if (key && (layout_.keys[*key].attributes & key_attr::kDynamicIndex))
+            return Status::success();
+        KeyBuildOptions options = build_options();
         options.full = full;
-        options.fs = &fs_;
-        options.sort_folder = build_settings_.sort_folder;
-        if (options.sort_folder.empty())
-            options.sort_folder = platform::parent_folder(platform::normalize_path(file_name_));
-        options.sort_memory_bytes = build_settings_.sort_memory_bytes;
-        options.progress = build_settings_.progress;
-        options.progress_every = build_settings_.progress_every;
         Pager* pager = &file_->pager();
         options.commit = [pager] { return pager->commit(); };
         if (key) return tps::build_key(*table_, *encoder_, *key, options);
         return build_keys(*table_, *encoder_, options);
     });
     return s;
+}
+
+KeyBuildOptions OpenTable::build_options() const {
+    KeyBuildOptions options;
+    options.fs = &fs_;
+    options.sort_folder = build_settings_.sort_folder;
+    if (options.sort_folder.empty())
+        options.sort_folder = platform::parent_folder(platform::normalize_path(file_name_));
+    options.sort_memory_bytes = build_settings_.sort_memory_bytes;
+    options.progress = build_settings_.progress;
+    options.progress_every = build_settings_.progress_every;
+    return options;
+}
+
+Pager& OpenTable::entries_pager(std::uint8_t key) {
+    const auto it = requested_.find(key);
+    return it == requested_.end() ? file_->pager() : it->second->pager();
+}
+
+Status OpenTable::build_index(std::uint8_t key, std::string_view components,
+                              std::function<bool(const std::string& image)> filter) {
+    if (state_ == State::Open && mode_access(mode_) != open_mode::kReadWrite)
+        return finish(Status::error(Error::AccessDenied));
+    return run([&]() -> Status {
+        FB_TRY(check_key(key));
+        if (!(table_->layout().keys[key].attributes & key_attr::kDynamicIndex))
+            return Status::error(Error::Unsupported);
+        std::vector<KeyComponent> parsed;
+        FB_TRY(parse_index_components(layout_, components, parsed));
+        std::unique_ptr<RequestIndex> index;
+        FB_TRY(RequestIndex::create(parsed, index));
+        Pager& store = index->pager();
+        // Every row is still to be entered.
+        FB_TRY(write_key_counter(store, table_->number(), key, CounterData{0, 1}));
+
+        const auto before = requested_.find(key);
+        std::vector<KeyComponent> previous;
+        if (before != requested_.end()) previous = before->second->components();
+        layout_.keys[key].components = parsed;  // the encoder reads the layout
+        KeyBuildOptions options = build_options();
+        options.entries = &store;
+        options.commit = [&store] { return store.commit(); };
+        options.filter = std::move(filter);
+        const Status s = tps::build_key(*table_, *encoder_, key, options);
+        if (s.ok() || s.code == Error::DuplicateKey) {
+            // A unique index keeps the first row of each value, as a build of any key does.
+            requested_[key] = std::move(index);
+        } else {
+            layout_.keys[key].components = previous;  // the index built before stays
+        }
+        return s;
+    });
 }
 
 Status OpenTable::build() {
@@ -298,7 +347,8 @@ Status OpenTable::records(std::uint8_t key, std::uint32_t& count) {
     return run([this, key, &count]() -> Status {
         FB_TRY(check_key(key));
         std::uint32_t missing = 0;
-        return KeyLookup(file_->pager(), table_->number(), *encoder_, key).count(count, missing);
+        return KeyLookup(entries_pager(key), table_->number(), *encoder_, key)
+            .count(count, missing);
     });
 }
 
