@@ -294,6 +294,15 @@ TEST(QtRendererTimer, WindowTimersTickByTheClock) {
     ui::unregister_procedure("ticker");
 }
 
+// Ends the procedure threads and forgets the procedure however the test ends.
+struct EndProcedure {
+    std::string name;
+    ~EndProcedure() {
+        ui::desktop().shutdown();
+        ui::unregister_procedure(name);
+    }
+};
+
 // Rows numbered 1..1000000 in one order; every step that reads a row is counted.
 class MillionRows : public ui::RowSource {
   public:
@@ -340,6 +349,7 @@ TEST(QtRendererList, TheListReadsWhatItShowsAsThePersonResizesAndScrolls) {
         while (auto e = w.accept())
             b.take(*e);
     });
+    EndProcedure ending{"big_tab"};
     ui::start("big_tab");
     WindowWidget* w = nullptr;
     ASSERT_TRUE(wait_for([&] {
@@ -388,9 +398,47 @@ TEST(QtRendererList, TheListReadsWhatItShowsAsThePersonResizesAndScrolls) {
                table->item(taller - 1, 0)->text() == QString::fromUtf8("1000000");
     }));
     EXPECT_LT(rows.reads.load(), 1000);
+}
 
-    ui::desktop().shutdown();
-    ui::unregister_procedure("big_tab");
+TEST(QtRendererList, AListOnATabBehindTakesItsPageWhenItShows) {
+    application();
+    QtRenderer renderer;
+    MillionRows rows;
+    ui::register_procedure("tab_tab", [&](const std::string&) {
+        ui::Window w("tab_tab", ansi("Список на вкладке"));
+        w.set_size(400, 320);
+        int sheet = w.add(ControlKind::Sheet, "?SHEET", {}, Rect{10, 10, 380, 300});
+        w.add(ControlKind::Tab, "?TAB1", ansi("Первая"), {}, sheet);
+        int second = w.add(ControlKind::Tab, "?TAB2", ansi("Вторая"), {}, sheet);
+        int list = w.add(ControlKind::List, "?LIST", {}, Rect{20, 50, 360, 250}, second);
+        double number = 0;
+        ui::Browse b(w, list, rows);
+        b.add_column(ui::Column{ansi("Номер"), "n_7", 100}, ui::bind(number));
+        b.set_prepare([&] {
+            number = static_cast<double>(rows.id);
+            return true;
+        });
+        while (auto e = w.accept())
+            b.take(*e);
+    });
+    EndProcedure ending{"tab_tab"};
+    ui::start("tab_tab");
+    WindowWidget* w = nullptr;
+    ASSERT_TRUE(wait_for([&] {
+        auto views = ui::desktop().views();
+        w = views.empty() ? nullptr : renderer.widget(views.front()->id);
+        return w != nullptr && w->isVisible();
+    }));
+    auto* table = w->findChild<QTableWidget*>("?LIST");
+    auto* tabs = w->findChild<QTabWidget*>("?SHEET");
+    ASSERT_TRUE(table && tabs);
+    tabs->setCurrentIndex(1);
+    auto fits = [&] {
+        return table->viewport()->height() / table->verticalHeader()->defaultSectionSize();
+    };
+    ASSERT_TRUE(wait_for([&] { return table->isVisible() && fits() > 3; }));
+    EXPECT_TRUE(wait_for([&] { return table->rowCount() == fits(); }))
+        << table->rowCount() << " rows for room of " << fits();
 }
 
 }  // namespace

@@ -563,7 +563,8 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
 
 void WindowWidget::report_rows(int id) {
     auto* t = qobject_cast<QTableWidget*>(widget_of(id));
-    if (!t || !view_ || disposed_) return;
+    // A list not on screen (a tab behind) is laid out when it shows: it reports then.
+    if (!t || !view_ || disposed_ || !t->isVisible()) return;
     const int row = std::max(1, t->verticalHeader()->defaultSectionSize());
     const int fit = std::max(1, t->viewport()->height() / row);
     int& reported = reported_rows_[id];
@@ -621,7 +622,7 @@ bool WindowWidget::list_key(QTableWidget* t, int id, QKeyEvent* key) {
 
 bool WindowWidget::eventFilter(QObject* watched, QEvent* event) {
     if (int list = watched->property("fb_rows_of").toInt(); list != 0 && !disposed_) {
-        if (event->type() == QEvent::Resize) report_rows(list);
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) report_rows(list);
         if (event->type() == QEvent::Wheel) {
             int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
             if (delta != 0) post(Input{InputKind::Scroll, list, {}, delta > 0 ? -3 : 3});
