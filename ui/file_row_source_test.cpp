@@ -40,31 +40,6 @@ double amount_of(int i) {
     return (i * 37) % 1000 + 0.5;
 }
 
-// Counts every step a list takes through its source.
-class CountedSource : public RowSource {
-  public:
-    CountedSource(RowSource& inner, std::atomic<long>& reads) : inner_(inner), reads_(reads) {}
-    int orders() const override { return inner_.orders(); }
-    void set_order(int o) override { inner_.set_order(o); }
-    int order() const override { return inner_.order(); }
-    bool first() override { return count(inner_.first()); }
-    bool last() override { return count(inner_.last()); }
-    bool next() override { return count(inner_.next()); }
-    bool previous() override { return count(inner_.previous()); }
-    bool seek(const std::string& v) override { return count(inner_.seek(v)); }
-    bool reposition(const Position& p) override { return count(inner_.reposition(p)); }
-    bool reposition_buffer() override { return count(inner_.reposition_buffer()); }
-    Position position() const override { return inner_.position(); }
-
-  private:
-    bool count(bool found) {
-        ++reads_;
-        return found;
-    }
-    RowSource& inner_;
-    std::atomic<long>& reads_;
-};
-
 const dict::FieldDef& jop_field(const char* label) {
     const dict::FieldDef* f = dict::find_field(label);
     if (!f) throw std::logic_error(label);
@@ -109,8 +84,8 @@ void jop_form() {
 void jop_list(std::atomic<long>& reads, const std::string& mode) {
     dict::relation_manager(FileId::JOP).open();
     {
-        FileRowSource file(dict::file_manager(FileId::JOP), {0, 1, 2});
-        CountedSource source(file, reads);
+        dict::FileManager& jop = dict::file_manager(FileId::JOP);
+        FileRowSource source(jop, {0, 1, 2});
         Window w("tstjop_tab", ansi("Операции"));
         int sheet = w.add(ControlKind::Sheet, "?SHEET");
         w.add(ControlKind::Tab, "?TAB1", ansi("По номеру"), {}, sheet);
@@ -150,8 +125,10 @@ void jop_list(std::atomic<long>& reads, const std::string& mode) {
         b.set_view_only(mode == "view");
         b.set_update_procedure("Updatetstjop");
         w.select(list);
-        while (auto e = w.accept())
+        while (auto e = w.accept()) {
             b.take(*e);
+            reads = static_cast<long>(jop.reads());  // the rows read from the file so far
+        }
     }
     dict::relation_manager(FileId::JOP).close();
 }
