@@ -110,6 +110,12 @@ bool Browse::action_shown(int button) const {
     return true;
 }
 
+Request Browse::take_request() {
+    Request r = ui::take_request();
+    if (r == Request::View) view_only_ = true;
+    return r;
+}
+
 void Browse::reset() {
     load(Start::First);
 }

@@ -50,6 +50,9 @@ class Browse {
     // Opened with the view request: calls no update form (and answers cancelled).
     void set_view_only(bool view_only) { view_only_ = view_only; }
     bool view_only() const { return view_only_; }
+    // Takes over the caller's request and clears it, as a list does when it
+    // opens; the view request makes the list view-only. Returns the request.
+    Request take_request();
 
     // Re-reads from the first row of the current order.
     void reset();

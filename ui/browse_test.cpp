@@ -49,6 +49,7 @@ class CountingSource : public RowSource {
 
 void million_list(CountingSource& src, bool wrap = false) {
     Window w("mil_tab", ansi("Миллион"));
+    int insert = w.add(ControlKind::Button, "?INSERT", ansi("&Добавить"));
     int sheet = w.add(ControlKind::Sheet, "?SHEET");
     w.add(ControlKind::Tab, "?TAB1", ansi("По возрастанию"), {}, sheet);
     w.add(ControlKind::Tab, "?TAB2", ansi("По убыванию"), {}, sheet);
@@ -58,6 +59,9 @@ void million_list(CountingSource& src, bool wrap = false) {
     b.set_sheet(sheet);
     b.set_page(10, 10);
     b.set_wrap_question(wrap);
+    b.set_actions(Browse::Actions{insert});
+    b.set_update_procedure("Updatemil");
+    b.take_request();
     b.add_column(Column{ansi("Номер"), "n_7"}, bind(number));
     b.set_prepare([&] {
         number = static_cast<double>(src.id);
@@ -168,6 +172,25 @@ TEST_F(MillionList, ThePageFollowsTheRoomTheListHas) {
     EXPECT_EQ(first_cell(d), "999995");
     EXPECT_EQ(last_cell(d), "1000000");
     EXPECT_EQ(selected_cell(), "1000000");
+}
+
+TEST_F(MillionList, OpenedForViewItCallsNoFormAndAnswersCancelled) {
+    int forms = 0;
+    register_procedure("Updatemil", [&](const std::string&) { ++forms; });
+    set_request(Request::View);
+    ASSERT_EQ(d.call("mil_tab"), "");
+    EXPECT_EQ(request(), Request::None);  // taken over and cleared
+    EXPECT_TRUE(d.find("?LIST")->popup.empty());
+    ASSERT_EQ(d.press("&Добавить"), "");
+    EXPECT_EQ(forms, 0);
+    ASSERT_EQ(d.cancel(), "");
+    EXPECT_EQ(response(), Response::Cancelled);
+
+    ASSERT_EQ(d.call("mil_tab"), "");  // opened without a request: the form is called
+    EXPECT_EQ(d.find("?LIST")->popup.size(), 1u);
+    ASSERT_EQ(d.press("&Добавить"), "");
+    EXPECT_EQ(forms, 1);
+    unregister_procedure("Updatemil");
 }
 
 TEST_F(MillionList, EndsOfTheFileStayPutWithoutTheWrapQuestion) {

@@ -358,17 +358,32 @@ TEST_F(FileListTest, AScriptWorksTheListOverTheFile) {
         "press \"&Изменить\"\n"
         "type ?JOP:NAME Через сценарий\n"
         "press \"&OK\"\n"
-        "show\n");
+        "show\n"
+        "cancel\n"
+        "request insert\n"
+        "call Updatetstjop\n"
+        "type ?JOP:DATE1 02/03/2025\n"
+        "type ?JOP:K_OP 1\n"
+        "type ?JOP:DEB 10\n"
+        "type ?JOP:KRE 20\n"
+        "type ?JOP:VAL EUR\n"
+        "type ?JOP:NAME Из сценария\n"
+        "show\n"
+        "press \"&OK\"\n");
     std::ostringstream out, err;
     driver.reset();  // the script plays with a driver of its own
     EXPECT_EQ(run_script(script, out, err), 0) << err.str();
     EXPECT_NE(out.str().find("\"Через сценарий\""), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\"Запись будет добавлена\""), std::string::npos) << out.str();
 
     driver = std::make_unique<HeadlessDriver>();
     ASSERT_EQ(d().call("tstjop_tab"), "");
     ASSERT_EQ(d().type("?LIST", "1500"), "");
     EXPECT_EQ(selected_row().at(0), "1500");
     EXPECT_EQ(selected_row().at(3), "Через сценарий");
+    ASSERT_EQ(d().key("End"), "");
+    EXPECT_EQ(column(0).back(), std::to_string(kRows + 1));
+    EXPECT_EQ(column(3).back(), "Из сценария");
 }
 
 }  // namespace

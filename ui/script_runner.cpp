@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/headless_driver.h"
+#include "ui/request.h"
 
 namespace fb::ui {
 namespace {
@@ -108,6 +109,16 @@ std::string play(HeadlessDriver& d, std::string_view line, std::ostream& out) {
         if (std::sscanf(s.c_str(), "%d.%d.%d", &day, &month, &year) != 3)
             return "date needs DAY.MONTH.YEAR";
         return d.date(day, month, year);
+    }
+    if (verb == "request") {
+        // The request the next form called takes over, as a list sets it before the call.
+        static const std::pair<const char*, Request> names[] = {
+            {"insert", Request::Insert}, {"change", Request::Change}, {"delete", Request::Delete},
+            {"select", Request::Select}, {"view", Request::View},     {"none", Request::None}};
+        if (!next_word(rest, a)) return "request needs insert, change, delete, select or view";
+        for (auto [name, r] : names)
+            if (a == name) return set_request(r), "";
+        return "unknown request " + a;
     }
     if (verb == "cancel") return d.cancel();
     if (verb == "window") return d.window(rest_text(rest));

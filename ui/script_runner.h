@@ -14,6 +14,7 @@
 //   answer yes|no|ok|cancel     answer the waiting message box
 //   file PATH                   choose PATH in the waiting open-file dialog
 //   date DAY.MONTH.YEAR         choose a date in the waiting calendar
+//   request insert|change|delete|select|view   the request the next form called takes over
 //   cancel                      cancel the waiting dialog, or close the current window
 //   window PROCEDURE            act on that procedure's window (several threads)
 //   show                        print one JSON line per open window
