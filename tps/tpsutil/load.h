@@ -3,9 +3,12 @@
 //
 // A missing file or table is created as the program creates it: its
 // declaration with the OEM attribute, and a collation record made from the
-// program's locale settings. Each row is added in its own access and
-// committed, so other processes may write the file meanwhile; with --tx all
-// rows are added in one transaction. A line that cannot be a row, or a row
+// program's locale settings. Rows are added through the operations of an
+// open table (open_table.h), each committed on its own, so other processes
+// may write the file meanwhile; with --tx all rows are added in one
+// transaction. A row that leaves the auto-numbered field of the layout's
+// first key 0 or blank gets the key's highest number plus 1, drawn again when
+// another process took it first. A line that cannot be a row, or a row
 // a unique key refuses (error 40), ends the load with the line number on the
 // error stream: the rows before it stay, the refused one leaves nothing
 // behind. Blank lines are passed over.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -310,6 +311,99 @@ TEST_F(TpsutilLoadTest, BuildAndPackLeaveACheckedFile) {
     r = tpsutil("build " + q(dir_ + "/nothing.tps"));
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("File Not Found"), std::string::npos) << r.err;
+}
+
+// The JOP:KOD values of a dump, in record order.
+std::vector<long> kods_of(const std::string& dump) {
+    std::vector<long> out;
+    for (const auto& line : lines_of(dump)) {
+        const auto at = line.find("\"JOP:KOD\":");
+        out.push_back(at == std::string::npos ? -1 : std::stol(line.substr(at + 10)));
+    }
+    return out;
+}
+
+TEST_F(TpsutilLoadTest, ARowWithoutItsNumberIsNumberedAsTheProgramNumbersIt) {
+    for (const char* tx : {"", " --tx"}) {
+        SCOPED_TRACE(tx);
+        std::filesystem::remove(file_);
+        const Result r = tpsutil("load " + q(file_) + " JOP" + tx,
+                                 "{\"JOP:NAME\":\"a\"}\n"
+                                 "{\"JOP:KOD\":0, \"JOP:NAME\":\"b\"}\n"
+                                 "{\"JOP:KOD\":10}\n"
+                                 "{\"JOP:KOD\":null, \"JOP:NAME\":\"c\"}\n"
+                                 "{\"JOP:KOD\":5}\n"
+                                 "{\"JOP:NAME\":\"d\"}\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(kods_of(tpsutil("dump " + q(file_)).out),
+                  (std::vector<long>{1, 2, 10, 11, 5, 12}));
+        // A number given twice is still refused, not renumbered.
+        const Result again = tpsutil("load " + q(file_) + " JOP" + tx, "{\"JOP:KOD\":10}\n");
+        EXPECT_EQ(again.status, 2);
+        EXPECT_NE(again.err.find("line 1: "), std::string::npos) << again.err;
+        EXPECT_EQ(tpsutil("check " + q(file_)).out, "ok\n");
+    }
+}
+
+// Two load processes into one file at once: every row of both is there, once, and the numbers
+// the loads drew are all different.
+TEST_F(TpsutilLoadTest, TwoLoadsAtOnceAddEveryRowWithNumbersOfTheirOwn) {
+    const int rows = 150;
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "new file" : "existing file");
+        std::filesystem::remove(file_);
+        if (!fresh) {
+            // Numbers drawn from now on are above 1000000.
+            const std::string seed = "{\"JOP:KOD\":1000000, \"JOP:NAME\":\"first\"}\n";
+            ASSERT_EQ(tpsutil("load " + q(file_) + " JOP", seed).status, 0);
+        }
+        std::string command;
+        for (int p = 1; p <= 2; ++p) {
+            const std::string base = dir_ + "/p" + std::to_string(p);
+            std::ofstream in(base + ".in", std::ios::binary);
+            for (int i = 0; i < rows; ++i) {
+                // In a file that has rows, every third row brings its own number, below
+                // every number drawn.
+                in << "{";
+                if (!fresh && i % 3 == 0) in << "\"JOP:KOD\":" << (p * 1000 + i) << ", ";
+                in << "\"JOP:NAME\":\"p" << p << "-" << i << "\"}\n";
+            }
+            command += "('" + std::string(TPSUTIL_BINARY) + "' load " + q(file_) + " JOP <'" +
+                       base + ".in' >'" + base + ".out' 2>'" + base + ".err'; echo $? >'" + base +
+                       ".status') & ";
+        }
+        command += "wait";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        for (int p = 1; p <= 2; ++p) {
+            const std::string base = dir_ + "/p" + std::to_string(p);
+            std::ifstream status(base + ".status"), err(base + ".err");
+            std::stringstream e;
+            e << err.rdbuf();
+            int code = -1;
+            status >> code;
+            EXPECT_EQ(code, 0) << e.str();
+        }
+        const std::string dump = tpsutil("dump " + q(file_)).out;
+        const auto lines = lines_of(dump);
+        EXPECT_EQ(lines.size(), static_cast<std::size_t>(2 * rows + (fresh ? 0 : 1)));
+        std::map<std::string, int> names;
+        for (const auto& line : lines) {
+            const auto at = line.find("\"JOP:NAME\":\"");
+            ASSERT_NE(at, std::string::npos);
+            ++names[line.substr(at + 12, line.find('"', at + 12) - at - 12)];
+        }
+        for (int p = 1; p <= 2; ++p) {
+            for (int i = 0; i < rows; ++i) {
+                EXPECT_EQ(names["p" + std::to_string(p) + "-" + std::to_string(i)], 1)
+                    << "p" << p << "-" << i;
+            }
+        }
+        auto kods = kods_of(dump);
+        std::sort(kods.begin(), kods.end());
+        EXPECT_EQ(std::adjacent_find(kods.begin(), kods.end()), kods.end());
+        EXPECT_GT(kods.front(), 0);
+        EXPECT_EQ(tpsutil("check " + q(file_)).out, "ok\n");
+    }
 }
 
 }  // namespace
