@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QWheelEvent>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -385,6 +386,17 @@ TEST(QtRendererList, TheListReadsWhatItShowsAsThePersonResizesAndScrolls) {
     QKeyEvent page_down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
     QApplication::sendEvent(table, &page_down);
     EXPECT_TRUE(shows(taller, std::to_string(taller + 1).c_str()));
+    // Up on the first row shown reads the row above it.
+    table->setCurrentCell(0, 0);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(table, &up);
+    EXPECT_TRUE(shows(taller, std::to_string(taller).c_str()));
+    // The wheel turns the page by three rows.
+    QPointF at(10, 10);
+    QWheelEvent wheel(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(table->viewport(), &wheel);
+    EXPECT_TRUE(shows(taller, std::to_string(taller + 3).c_str()));
 
     for (char c : std::string("500000")) {  // the locator gathers what is typed
         QKeyEvent k(QEvent::KeyPress, Qt::Key_0 + (c - '0'), Qt::NoModifier, QString(QChar(c)));
