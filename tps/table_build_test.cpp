@@ -201,5 +201,57 @@ TEST(TableBuild, WholeFilesAreCopiedAndRenamedByTheFileSystem) {
     EXPECT_EQ(fs.contents("/d/a.tps"), original);
 }
 
+TEST(TableBuild, AFullBuildOfOneKeyThatChangesTheCollationRebuildsEveryKey) {
+    const CollationTables saved = current_collation();
+    platform::MemoryFileSystem fs;
+    TableLayout layout = testing::people_with_note();
+    KeyDecl index;
+    index.label = "P:INDEX";
+    index.attributes = key_attr::kIndex | key_attr::kDuplicates;
+    index.components = {{1, false}};
+    layout.keys.push_back(index);
+    auto t = std::make_unique<OpenTable>(fs);
+    t->declare(layout);
+    ASSERT_EQ(code(t->create("/k.tps")), 0);
+    ASSERT_EQ(code(t->open("/k.tps", 0x42)), 0);
+    const char* names[] = {"A", "C", "B"};
+    for (int i = 0; i < 3; ++i) {
+        testing::fill_person(t->buffer(), i + 1, names[i]);
+        ASSERT_EQ(code(t->add()), 0);
+    }
+    ASSERT_EQ(code(t->build_key(2)), 0);
+    auto order = [&](std::uint8_t key) {
+        std::string s;
+        for (const auto& [n, name] : in_key_order(*t, key))
+            s += name[0];
+        return s;
+    };
+    ASSERT_EQ(order(1), "ABC");
+    ASSERT_EQ(order(2), "ABC");
+
+    apply_current_sequence("CBA");
+    std::string value;
+    ASSERT_EQ(code(t->send("FULLBUILD=ON", value)), 0);
+    ASSERT_EQ(code(t->build_key(0)), 0);
+    // The other key kept current automatically follows the new tables at once.
+    EXPECT_EQ(order(1), "CBA");
+    testing::fill_person(t->buffer(), 0, "A");
+    ASSERT_EQ(code(t->get(1)), 0);
+    EXPECT_EQ(t->buffer().substr(4, 1), "A");
+    // The index is rebuilt by its next build.
+    ASSERT_EQ(code(t->build_key(2)), 0);
+    EXPECT_EQ(order(2), "CBA");
+    std::uint32_t n = 0;
+    ASSERT_EQ(code(t->records(std::uint8_t{2}, n)), 0);
+    EXPECT_EQ(n, 3u);
+
+    // Settings equal to the table's own: a full build of one key touches only that key.
+    ASSERT_EQ(code(t->send("FULLBUILD=ON", value)), 0);
+    ASSERT_EQ(code(t->build_key(0)), 0);
+    EXPECT_EQ(order(1), "CBA");
+    ASSERT_EQ(code(t->close()), 0);
+    set_current_collation(saved);
+}
+
 }  // namespace
 }  // namespace fb::tps

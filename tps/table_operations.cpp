@@ -97,7 +97,32 @@ Status OpenTable::build_impl(std::optional<std::uint8_t> key) {
         if (key) FB_TRY(check_key(*key));
         const bool full = full_build_;
         full_build_ = false;
-        if (full) FB_TRY(replace_collation());
+        // Entries made under other collation tables than the new ones are wrong: when a full
+        // build changes the tables, every key kept current automatically is rebuilt (even by
+        // a build of one key), indexes are marked to be built from their first row, and
+        // indexes built on request are dropped.
+        bool changed = false;
+        if (full) {
+            CollationRecord next;
+            next.oem = table_->oem();
+            next.tables = current_collation();
+            changed = !(next == table_->collation());
+            if (changed) requested_.clear();
+            FB_TRY(replace_collation());
+        }
+        if (changed) {
+            for (std::size_t k = 0; k < layout_.keys.size(); ++k) {
+                const std::uint8_t attributes = layout_.keys[k].attributes;
+                if (!(attributes & key_attr::kIndex) || (attributes & key_attr::kDynamicIndex))
+                    continue;
+                CounterData counter;
+                bool found = false;
+                const auto number = static_cast<std::uint8_t>(k);
+                FB_TRY(read_key_counter(file_->pager(), table_->number(), number, counter, found));
+                counter.second = 1;
+                FB_TRY(write_key_counter(file_->pager(), table_->number(), number, counter));
+            }
+        }
         // An index built on request is built only by build_index.
         if (key && (layout_.keys[*key].attributes & key_attr::kDynamicIndex))
             return Status::success();
@@ -105,8 +130,12 @@ Status OpenTable::build_impl(std::optional<std::uint8_t> key) {
         options.full = full;
         Pager* pager = &file_->pager();
         options.commit = [pager] { return pager->commit(); };
-        if (key) return tps::build_key(*table_, *encoder_, *key, options);
-        return build_keys(*table_, *encoder_, options);
+        if (key && !changed) return tps::build_key(*table_, *encoder_, *key, options);
+        Status built = build_keys(*table_, *encoder_, options);
+        if (!key || !(layout_.keys[*key].attributes & key_attr::kIndex)) return built;
+        if (!built.ok() && built.code != Error::DuplicateKey) return built;
+        const Status index = tps::build_key(*table_, *encoder_, *key, options);
+        return index.ok() ? built : index;
     });
     return s;
 }
