@@ -279,12 +279,12 @@ bool FileManager::reposition(std::uint8_t key, std::string_view position) {
 
 // Names the unique key the buffer would duplicate. A new record clashes
 // with any row holding its value; a row written back only with another row.
-void FileManager::report_duplicate(bool adding) {
+std::string_view FileManager::duplicated_key(bool adding, std::size_t from) {
     std::string_view name;
     const auto keys = keys_of(file_);
     const std::string image = table_.buffer();
     const std::vector<std::string> memos = table_.memos();
-    for (std::size_t k = 0; k < keys.size() && name.empty(); ++k) {
+    for (std::size_t k = from; k < keys.size() && name.empty(); ++k) {
         if (!keys[k].unique) continue;
         const auto key = static_cast<std::uint8_t>(k);
         bool clash = false;
@@ -299,6 +299,11 @@ void FileManager::report_duplicate(bool adding) {
     }
     table_.buffer() = image;
     table_.memos() = memos;
+    return name;
+}
+
+void FileManager::report_duplicate(bool adding) {
+    const std::string_view name = duplicated_key(adding, 0);
     reporter().name_key(name);
     (void)reporter().raise(15, name);
 }
@@ -340,6 +345,9 @@ bool FileManager::refuse_when_limited() {
 bool FileManager::insert() {
     if (!may_operate() || refuse_when_limited()) return false;
     if (primed_ != 0) return write_primed();
+    const KeyDef* key = auto_key(file_);
+    if (key && read_number(fields_of(file_)[key->components[0]], buffer().data()) == 0)
+        return numbered_add(*key, false);
     load_buffer();
     const Status s = add_row();
     if (s.ok()) {
@@ -376,13 +384,16 @@ bool FileManager::write_primed() {
     return true;
 }
 
-Status FileManager::take_number(const KeyDef& key) {
+Status FileManager::take_number(const KeyDef& key, bool priming) {
     const FieldDef& field = fields_of(file_)[key.components[0]];
     const std::uint8_t index = static_cast<std::uint8_t>(&key - keys_of(file_).data());
     Status s = table_.set_key(index);
     if (!s.ok()) return s;
     double highest = 0;
+    const std::vector<std::string> memos = table_.memos();
+    table_.skip_memos();
     s = table_.previous();
+    table_.memos() = memos;
     if (s.ok()) {
         highest = read_number(field, table_.buffer().data());
     } else if (!is_quiet_end(s.code)) {
@@ -390,15 +401,40 @@ Status FileManager::take_number(const KeyDef& key) {
     }
     load_buffer();
     write_number(field, table_.buffer().data(), highest + 1);
-    for (std::string& m : table_.memos())
-        m.clear();
+    if (priming) {
+        for (std::string& m : table_.memos())
+            m.clear();
+    }
     s = add_row();
     if (s.ok()) {
-        primed_ = table_.current_record();
-        primed_kept_ = false;
+        if (priming) {
+            primed_ = table_.current_record();
+            primed_kept_ = false;
+        }
         store_buffer();
     }
     return s;
+}
+
+// Numbers the buffer's record and adds it: up to three attempts, then the
+// question whether to start again. A record added without priming that
+// clashes in another unique key is refused with that key's name.
+bool FileManager::numbered_add(const KeyDef& key, bool priming) {
+    for (;;) {
+        Status s;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            s = take_number(key, priming);
+            if (s.ok()) {
+                error_ = 0;
+                return true;
+            }
+            if (!priming && s.code != Error::DuplicateKey) return after_write_failure(s, 4, true);
+            if (!priming && !duplicated_key(true, 1).empty())
+                return after_write_failure(s, 4, true);
+        }
+        name_for_messages(s);
+        if (reporter().raise(35) != MessageLevel::None) return false;
+    }
 }
 
 bool FileManager::prime() {
@@ -409,19 +445,7 @@ bool FileManager::prime() {
     for (std::string& m : table_.memos())
         m.clear();
     const KeyDef* key = auto_key(file_);
-    if (!key) return true;
-    for (;;) {
-        Status s;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            s = take_number(*key);
-            if (s.ok()) {
-                error_ = 0;
-                return true;
-            }
-        }
-        name_for_messages(s);
-        if (reporter().raise(35) != MessageLevel::None) return false;
-    }
+    return key ? numbered_add(*key, true) : true;
 }
 
 void FileManager::cancel_prime() {

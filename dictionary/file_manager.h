@@ -103,7 +103,8 @@ class FileManager {
     std::string position(std::uint8_t key);
     bool reposition(std::uint8_t key, std::string_view position);
 
-    // Writes.
+    // Writes. A record of a file with an auto-numbered key whose number is
+    // still 0 gets the next number as it is added.
     bool insert();
     // The next automatic number of the file's auto key in a cleared buffer,
     // with the record added at once; the next insert() writes it back.
@@ -142,7 +143,11 @@ class FileManager {
     bool open_with(std::uint32_t mode, tps::Status& s);
     tps::Status make_current(std::uint32_t record);
     bool write_primed();
-    tps::Status take_number(const KeyDef& key);
+    tps::Status take_number(const KeyDef& key, bool priming);
+    bool numbered_add(const KeyDef& key, bool priming);
+    // The registered name of the first unique key from `from` on that the
+    // engine's buffer would duplicate; empty when none.
+    std::string_view duplicated_key(bool adding, std::size_t from);
 
     FileId file_;
     tps::OpenTable table_;

@@ -415,5 +415,30 @@ TEST_F(FileManagerTest, PrimedRecordWrittenByAChangeIsKeptOnCancelAndAnUnsavedOn
     relation_manager(FileId::JOP).close();
 }
 
+TEST_F(FileManagerTest, InsertWithoutPrimingNumbersTheRecordAndNamesAnotherKeysDuplicate) {
+    relation_manager(FileId::SBY).open();
+    FileManager& sby = file_manager(FileId::SBY);
+    SbyRecord& r = thread_records().SBY;
+    ASSERT_TRUE(sby.prime());
+    r.set_NOM("100");
+    ASSERT_TRUE(sby.insert());
+    r.clear();
+    r.set_NOM("200");
+    ASSERT_TRUE(sby.insert());
+    EXPECT_EQ(r.KOD(), 2u);
+    r.clear();
+    r.set_NOM("200");
+    EXPECT_FALSE(sby.insert());
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text,
+              ansi("Добавление этой записи создает дублирование для ключа: SBY:key2"));
+    r.clear();
+    r.set_KOD(7);  // a number given by hand is kept
+    ASSERT_TRUE(sby.insert());
+    EXPECT_EQ(r.KOD(), 7u);
+    EXPECT_EQ(count(FileId::SBY), 3u);
+    relation_manager(FileId::SBY).close();
+}
+
 }  // namespace
 }  // namespace fb::dict
