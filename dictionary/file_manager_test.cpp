@@ -7,7 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "dictionary/error_reporter.h"
@@ -438,6 +440,48 @@ TEST_F(FileManagerTest, InsertWithoutPrimingNumbersTheRecordAndNamesAnotherKeysD
     EXPECT_EQ(r.KOD(), 7u);
     EXPECT_EQ(count(FileId::SBY), 3u);
     relation_manager(FileId::SBY).close();
+}
+
+TEST_F(FileManagerTest, ReadOfADamagedFileIsMessage1WithTheCheckNumber) {
+    relation_manager(FileId::GTV).open();
+    for (int i = 0; i < 3; ++i)
+        add_group("group");
+    // Another program's commit left every page with a wrong record count.
+    const std::string path = dir_ + "/!gtv.tps";
+    std::string image;
+    {
+        std::ifstream in(path, std::ios::binary);
+        image.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(image.size(), 512u);
+    int damaged = 0;
+    for (std::size_t at = 512; at + 16 <= image.size(); at += 256) {
+        std::uint32_t address = 0;
+        std::memcpy(&address, image.data() + at, 4);
+        if (address != at) continue;
+        ++image[at + 10];
+        ++damaged;
+    }
+    ASSERT_GT(damaged, 0);
+    ++image[0x18];
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::in);
+        out.write(image.data(), static_cast<std::streamsize>(image.size()));
+    }
+    thread_records().GTV.set_KOD(1);
+    const GtvRecord asked = thread_records().GTV;
+    EXPECT_FALSE(file_manager(FileId::GTV).fetch(0));
+    EXPECT_EQ(file_manager(FileId::GTV).error(), 90);
+    EXPECT_EQ(thread_records().GTV, asked);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, ansi("Ошибка доступа к записи"));
+    const std::string text = boxes.last().text;
+    EXPECT_EQ(text.rfind(ansi("Ошибка: (Possible data corruption in file ("), 0), 0u) << text;
+    EXPECT_NE(text.find(ansi(")) возникла при доступе к файлу ") + path +
+                        ansi(".  Возвращаемся к предыдущему окну.")),
+              std::string::npos)
+        << text;
+    relation_manager(FileId::GTV).close();
 }
 
 }  // namespace
