@@ -6,7 +6,6 @@
 // (run in a child process per side, which also gives its peak memory),
 // 2 000 durable adds, 100 000 gets. --quick makes a run of well under a
 // minute (20 000 / 100 000 / 300 / 20 000).
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +112,20 @@ Figures run_side(const std::string& which, const Options& o) {
     return f;
 }
 
+// The peak resident memory of this process since its start (VmHWM, which
+// unlike ru_maxrss does not carry the parent's figure over the exec).
+std::uint64_t peak_memory() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) return 0;
+    char line[256];
+    unsigned long long kb = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %llu kB", &kb) == 1) break;
+    }
+    std::fclose(f);
+    return kb * 1024;
+}
+
 // The child's work: the large load alone, in a fresh process.
 int run_child(const Options& o) {
     auto side = make_side(o.child, o.dir);
@@ -120,7 +133,8 @@ int run_child(const Options& o) {
     if (!s.create()) die(s, "create");
     const double t = seconds([&] { return s.bulk_load(1, o.big); }, s, "large load");
     if (!s.close()) die(s, "close");
-    std::printf("%.6f %llu\n", t, static_cast<unsigned long long>(s.file_bytes()));
+    std::printf("%.6f %llu %llu\n", t, static_cast<unsigned long long>(s.file_bytes()),
+                static_cast<unsigned long long>(peak_memory()));
     return 0;
 }
 
@@ -148,16 +162,15 @@ void run_big(const std::string& which, const Options& o, Figures& f) {
         text.append(buffer, static_cast<std::size_t>(n));
     close(out[0]);
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "fb_bench: the %s child failed\n", which.c_str());
         std::exit(2);
     }
-    unsigned long long size = 0;
-    if (std::sscanf(text.c_str(), "%lf %llu", &f.big_load, &size) != 2) std::exit(2);
+    unsigned long long size = 0, peak = 0;
+    if (std::sscanf(text.c_str(), "%lf %llu %llu", &f.big_load, &size, &peak) != 3) std::exit(2);
     f.size_big = static_cast<double>(size);
-    f.peak_big = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    f.peak_big = static_cast<double>(peak);
 }
 
 void line(const char* label, double ours, double theirs, const char* unit, double scale,

@@ -20,12 +20,8 @@ Status read_key_counter(Pager& pager, std::uint32_t table, std::uint8_t key, Cou
 
 Status write_key_counter(Pager& pager, std::uint32_t table, std::uint8_t key,
                          const CounterData& value) {
-    std::string k = counter_key(table, key);
-    Cursor at;
-    bool found = false;
-    FB_TRY(pager.find_exact(k, at, found));
-    if (found) FB_TRY(pager.erase(k));
-    return pager.insert(k + counter_data(value), k.size());
+    const std::string k = counter_key(table, key);
+    return pager.store(k + counter_data(value), k.size());
 }
 
 KeyLookup::KeyLookup(Pager& pager, std::uint32_t table, const KeyEncoder& encoder, std::uint8_t key)

@@ -60,14 +60,15 @@ Status KeyUpkeep::keep_key(std::uint8_t key, std::uint32_t record, const std::st
     Cursor at;
     bool found = false;
     if (new_entry) {
-        FB_TRY(pager_.find_exact(*new_entry, at, found));
-        if (found) {
+        bool inserted = false;
+        FB_TRY(pager_.insert_new(*new_entry + encoder_.entry_data(key, record), new_entry->size(),
+                                 at, inserted));
+        if (inserted) {
+            ++delta;
+        } else {
+            // The row's own entry may be there already; another row's is a clash.
             auto owner = encoder_.entry_record(key, at.key_view(), at.data_view());
             if (!owner || *owner != record) return Status::error(Error::DuplicateKey);
-            // The row's own entry is already there.
-        } else {
-            FB_TRY(pager_.insert(*new_entry + encoder_.entry_data(key, record), new_entry->size()));
-            ++delta;
         }
     }
     if (old_entry) {

@@ -70,6 +70,7 @@ class Page {
     std::uint64_t last_use = 0;
     std::uint64_t loaded_at = 0;
     Page* chain_next = nullptr;
+    Page* chain_prev = nullptr;
     Page* lru_prev = nullptr;
     Page* lru_next = nullptr;
     bool in_lru = false;

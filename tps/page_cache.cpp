@@ -14,26 +14,15 @@ void PageCache::trim() {
 }
 
 Page* PageCache::find(PageNo n) {
-    Page** head = &chains_[chain_of(n)];
-    for (Page** link = head; *link != nullptr; link = &(*link)->chain_next) {
-        Page* p = *link;
-        if (p->number != n) continue;
-        // Pages in frequent use (the upper levels of the tree) move to the
-        // front of their chain.
-        if (link != head) {
-            *link = p->chain_next;
-            p->chain_next = *head;
-            *head = p;
-        }
-        touch(p);
-        return p;
-    }
-    return nullptr;
+    const auto it = index_.find(n);
+    if (it == index_.end()) return nullptr;
+    touch(it->second);
+    return it->second;
 }
 
 Page* PageCache::add(std::unique_ptr<Page> page) {
     Page* p = page.release();
-    p->chain_next = nullptr;
+    p->chain_next = p->chain_prev = nullptr;
     p->lru_prev = p->lru_next = nullptr;
     p->in_lru = false;
     link_chain(p);
@@ -48,13 +37,10 @@ Page* PageCache::add(std::unique_ptr<Page> page) {
 }
 
 std::unique_ptr<Page> PageCache::remove(PageNo n) {
-    Page** link = &chains_[chain_of(n)];
-    while (*link != nullptr && (*link)->number != n)
-        link = &(*link)->chain_next;
-    if (*link == nullptr) return nullptr;
-    Page* p = *link;
-    *link = p->chain_next;
-    p->chain_next = nullptr;
+    const auto it = index_.find(n);
+    if (it == index_.end()) return nullptr;
+    Page* p = it->second;
+    unlink_chain(p);
     --size_;
     if (!p->dirty) {
         --clean_;
@@ -91,23 +77,29 @@ void PageCache::clear() {
             head = next;
         }
     }
+    index_.clear();
     lru_head_ = lru_tail_ = nullptr;
     size_ = 0;
     clean_ = 0;
 }
 
 void PageCache::unlink_chain(Page* page) {
-    Page** link = &chains_[chain_of(page->number)];
-    while (*link != nullptr && *link != page)
-        link = &(*link)->chain_next;
-    if (*link == page) *link = page->chain_next;
-    page->chain_next = nullptr;
+    if (page->chain_prev != nullptr)
+        page->chain_prev->chain_next = page->chain_next;
+    else if (chains_[chain_of(page->number)] == page)
+        chains_[chain_of(page->number)] = page->chain_next;
+    if (page->chain_next != nullptr) page->chain_next->chain_prev = page->chain_prev;
+    page->chain_next = page->chain_prev = nullptr;
+    index_.erase(page->number);
 }
 
 void PageCache::link_chain(Page* page) {
     Page*& head = chains_[chain_of(page->number)];
+    page->chain_prev = nullptr;
     page->chain_next = head;
+    if (head != nullptr) head->chain_prev = page;
     head = page;
+    index_[page->number] = page;
 }
 
 void PageCache::lru_push_back(Page* page) {

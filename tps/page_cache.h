@@ -1,5 +1,7 @@
 // The page cache of one physical file: 100 chains keyed by page number
-// modulo 100, and an access clock that counts every page use.
+// modulo 100 (every cached page is on the chain of its number, for walks over
+// the cache), an index from page number to page for finds, and an access
+// clock that counts every page use.
 //
 // Invariants: a dirty page is never dropped (it stays until a commit writes
 // it); clean pages are kept in least-recently-used order. Before each page
@@ -14,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "tps/page.h"
 
@@ -69,6 +72,7 @@ class PageCache {
     void touch(Page* page);
 
     std::array<Page*, kChains> chains_{};
+    std::unordered_map<PageNo, Page*> index_;
     Page* lru_head_ = nullptr;  // least recently used clean page
     Page* lru_tail_ = nullptr;
     std::size_t size_ = 0;

@@ -110,6 +110,12 @@ class Pager final : private PageMover {
     // 1194 outside an access, 824 when longer than 15093 bytes, 706 when the
     // key part exists, 1364 when the record could not stand alone in a page).
     Status insert(Bytes record, std::size_t key_length);
+    // Inserts the record unless its key part exists (checks as insert):
+    // inserted tells which, and when it exists `existing` holds that record.
+    Status insert_new(Bytes record, std::size_t key_length, Cursor& existing, bool& inserted);
+    // Writes the record: replaces the record with its key part, or inserts it
+    // when there is none (checks as insert).
+    Status store(Bytes record, std::size_t key_length);
     // Deletes the record with this key part (check 1203 outside an access, 780
     // when there is none).
     Status erase(Bytes key);
@@ -180,6 +186,13 @@ class Pager final : private PageMover {
         return insert(as_bytes(record), key_length);
     }
     Status erase(std::string_view key) { return erase(as_bytes(key)); }
+    Status insert_new(std::string_view record, std::size_t key_length, Cursor& existing,
+                      bool& inserted) {
+        return insert_new(as_bytes(record), key_length, existing, inserted);
+    }
+    Status store(std::string_view record, std::size_t key_length) {
+        return store(as_bytes(record), key_length);
+    }
 
   private:
     enum class Seek { Exact, AtOrAfter, After, Before };
@@ -206,6 +219,10 @@ class Pager final : private PageMover {
     void set_cursor(Cursor& at, const Page* leaf, std::size_t index);
 
     static bool needs_split(const Page& page);
+    // The checks of insert before anything changes; then the leaf and the
+    // position where the key part belongs (exact when it exists).
+    Status place(Bytes record, std::size_t key_length, Page*& leaf, std::size_t& index,
+                 bool& exists);
     std::size_t split_point(const Page& page);
     Status split(Page* page);
     Status find_level(Bytes key, std::uint8_t level, Page*& out);

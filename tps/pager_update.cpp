@@ -25,7 +25,8 @@ bool Pager::needs_split(const Page& page) {
            (page.estimate > kSplitManyAbove && page.count() > kSplitManyRecords);
 }
 
-Status Pager::insert(Bytes record, std::size_t key_length) {
+Status Pager::place(Bytes record, std::size_t key_length, Page*& leaf, std::size_t& index,
+                    bool& exists) {
     cache_.begin_operation();
     if (!active_) return Status::check(1194);
     if (record.size() > kMaxRecordLength || key_length > record.size()) return Status::check(824);
@@ -41,11 +42,52 @@ Status Pager::insert(Bytes record, std::size_t key_length) {
     }
     const Bytes key = record.first(key_length);
     FB_TRY(descend(key, path_));
-    Page* leaf = path_.back().page;
-    const std::size_t i = leaf->lower_bound(key);
-    if (i < leaf->count() && compare_keys(leaf->key(i), key) == 0) return Status::check(706);
+    leaf = path_.back().page;
+    index = leaf->lower_bound(key);
+    exists = index < leaf->count() && compare_keys(leaf->key(index), key) == 0;
+    return Status::success();
+}
+
+Status Pager::insert(Bytes record, std::size_t key_length) {
+    Cursor unused;
+    bool inserted = false;
+    FB_TRY(insert_new(record, key_length, unused, inserted));
+    return inserted ? Status::success() : Status::check(706);
+}
+
+Status Pager::insert_new(Bytes record, std::size_t key_length, Cursor& existing, bool& inserted) {
+    inserted = false;
+    Page* leaf = nullptr;
+    std::size_t i = 0;
+    bool exists = false;
+    FB_TRY(place(record, key_length, leaf, i, exists));
+    if (exists) {
+        set_cursor(existing, leaf, i);
+        return Status::success();
+    }
     leaf->insert(i, record, static_cast<std::uint16_t>(key_length));
-    leaf->estimate += length + kLeafOverhead;
+    leaf->estimate += static_cast<std::int64_t>(record.size()) + kLeafOverhead;
+    touch_dirty(leaf);
+    ++generation_;
+    inserted = true;
+    if (needs_split(*leaf)) FB_TRY(split(leaf));
+    return Status::success();
+}
+
+Status Pager::store(Bytes record, std::size_t key_length) {
+    Page* leaf = nullptr;
+    std::size_t i = 0;
+    bool exists = false;
+    FB_TRY(place(record, key_length, leaf, i, exists));
+    if (exists) {
+        // Same key part: the separators above stay as they are.
+        leaf->estimate -= static_cast<std::int64_t>(leaf->record(i).size());
+        leaf->erase(i);
+    } else {
+        leaf->estimate += kLeafOverhead;
+    }
+    leaf->insert(i, record, static_cast<std::uint16_t>(key_length));
+    leaf->estimate += static_cast<std::int64_t>(record.size());
     touch_dirty(leaf);
     ++generation_;
     if (needs_split(*leaf)) FB_TRY(split(leaf));

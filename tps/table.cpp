@@ -41,11 +41,7 @@ Status Table::read_counter(std::uint8_t about, CounterData& out, bool& found) {
 
 Status Table::write_counter(std::uint8_t about, const CounterData& value) {
     const std::string key = counter_key(number_, about);
-    Cursor at;
-    bool found = false;
-    FB_TRY(pager_.find_exact(key, at, found));
-    if (found) FB_TRY(pager_.erase(key));
-    return pager_.insert(key + counter_data(value), key.size());
+    return pager_.store(key + counter_data(value), key.size());
 }
 
 Status Table::row_count(std::uint32_t& out) {
@@ -125,8 +121,7 @@ Status Table::change(std::uint32_t record, std::string_view image) {
             FB_TRY(hooks_.keep_keys(record, &old_image, &new_image));
         }
         const std::string key = row_key(number_, record);
-        FB_TRY(pager_.erase(key));
-        FB_TRY(pager_.insert(key + new_stored, key.size()));
+        FB_TRY(pager_.store(key + new_stored, key.size()));
     }
     if (hooks_.store_memos) FB_TRY(hooks_.store_memos(record, false));
     return Status::success();
