@@ -7,6 +7,16 @@
 // the first row after it when it has gone. The locator puts the typed value
 // into the key's first field (the other key fields at their lowest) and
 // reads the first row at or after it.
+//
+// A list window over a file, and its form:
+//   dict::relation_manager(FileId::SBY).open();                 // init
+//   FileRowSource rows(dict::file_manager(FileId::SBY), {0, 1}); // a key per tab
+//   Browse list(w, list_control, rows);
+//   list.set_sheet(sheet); list.add_column(...); list.set_update_procedure("Updatesby");
+//   ...
+//   dict::relation_manager(FileId::SBY).close();                // kill
+// and in the form: FileRecordStore store(dict::file_manager(FileId::SBY),
+// dict::relation_manager(FileId::SBY)); fields bound with bind_record_field().
 #pragma once
 
 #include <cstdint>
