@@ -10,6 +10,8 @@ export QT_QPA_PLATFORM=offscreen
 
 "$src/scripts/build.sh" "$src/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFB_WERROR=ON
 ctest --test-dir "$src/build" --output-on-failure -j"$jobs"
+# A short crash soak: tpsutil writers on one file, killed at random moments.
+"$src/scripts/soak_load.sh" "$src/build" 20
 
 "$src/scripts/build.sh" "$src/build-asan" -DCMAKE_BUILD_TYPE=Debug -DFB_SANITIZE=ON \
   -DFB_ENGINE_ONLY=ON -DFB_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
