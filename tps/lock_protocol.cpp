@@ -33,6 +33,18 @@ Status take_lock(platform::File& file, std::uint64_t offset, std::uint64_t lengt
     }
 }
 
+Status take_lock_within(platform::File& file, std::uint64_t offset, std::uint64_t length,
+                        std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const platform::IoStatus io = file.try_lock(offset, length);
+        if (io.ok()) return Status::success();
+        if (io.code != 5) return from_io(io);
+        if (std::chrono::steady_clock::now() >= deadline) return Status::error(Error::AccessDenied);
+        pause();
+    }
+}
+
 FileLocks::FileLocks(platform::File& file, platform::Share share)
     : file_(file),
       share_(share),
@@ -69,6 +81,13 @@ void FileLocks::release_reader() {
 Status FileLocks::take_writer_gate(LockWait wait, bool force) {
     if (gate_held_ || (!uses_readers() && !force)) return Status::success();
     FB_TRY(take_lock(file_, kWriterGate, 1, wait));
+    gate_held_ = true;
+    return Status::success();
+}
+
+Status FileLocks::take_writer_gate_within(std::chrono::milliseconds limit) {
+    if (gate_held_ || !uses_readers()) return Status::success();
+    FB_TRY(take_lock_within(file_, kWriterGate, 1, limit));
     gate_held_ = true;
     return Status::success();
 }

@@ -21,6 +21,7 @@
 // none (nobody else can have the file open).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 
@@ -39,6 +40,10 @@ enum class LockWait { Brief, Unlimited };
 // Takes [offset, offset + length) on file with the retry rule above (no slot
 // moving); error 5 when the brief attempts all failed, or the system error.
 Status take_lock(platform::File& file, std::uint64_t offset, std::uint64_t length, LockWait wait);
+// The same, retrying every millisecond until `limit` has passed (at least one
+// attempt); error 5 when it is still taken then.
+Status take_lock_within(platform::File& file, std::uint64_t offset, std::uint64_t length,
+                        std::chrono::milliseconds limit);
 
 // The lock state of one open physical file.
 class FileLocks {
@@ -61,6 +66,9 @@ class FileLocks {
 
     // Writer gate (deny none; force takes it in other modes too, for repair).
     Status take_writer_gate(LockWait wait, bool force = false);
+    // Deny none: the gate, waiting at most `limit` (error 5 after it). Taken
+    // before an access begins, the access keeps it (a wait-limited start).
+    Status take_writer_gate_within(std::chrono::milliseconds limit);
     void release_writer_gate();
     bool holds_writer_gate() const { return gate_held_; }
 

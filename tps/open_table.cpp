@@ -38,19 +38,23 @@ Status OpenTable::finish(Status s) {
     return s;
 }
 
-Status OpenTable::run(const std::function<Status()>& body) {
+Status OpenTable::run(const std::function<Status()>& body, bool writes) {
     if (state_ == State::Closed) return finish(Status::error(Error::FileNotOpen));
     if (state_ == State::Failed) return finish(failure_);
-    std::lock_guard lock(file_->mutex());
+    auto lock = file_->enter();
     if (file_->generation() != generation_) {
         // The file was reopened with a merged mode: the table follows its new pager.
         Status s = file_->pager().begin_access();
         if (s.ok()) s = attach_table(false);
         if (!s.ok()) return finish(s);
     }
-    Status s = file_->pager().begin_access();
+    Status s = writes ? file_->pager().begin_access() : Status::success();
     if (s.ok()) s = body();
     if (s.code == Error::FileSystemError) return finish(s);
+    // A failed operation leaves nothing of itself behind: outside a
+    // transaction and deferred writes every access starts clean, so what it
+    // changed is all that is dirty.
+    if (!s.ok() && !deferred_ && !file_->in_transaction()) file_->pager().drop_changes();
     Status e = file_->end_operation(deferred_);
     if (s.ok()) s = e;
     return finish(s);
@@ -60,7 +64,7 @@ Status OpenTable::read_op(const std::function<Status()>& body) {
     const auto start = std::chrono::steady_clock::now();
     Status s;
     for (;;) {
-        s = run(body);
+        s = run_reading(body);
         if (s.code != Error::RecordHeld || !hold_request_) break;
         const auto waited = std::chrono::steady_clock::now() - start;
         if (hold_wait_ > 0 && waited >= std::chrono::seconds(hold_wait_)) break;
@@ -171,7 +175,7 @@ Status OpenTable::attach_table(bool create) {
 
 void OpenTable::drop() {
     if (file_) {
-        std::lock_guard lock(file_->mutex());
+        auto lock = file_->enter();
         file_->unlock_all(this);
     }
     table_.reset();
@@ -205,8 +209,9 @@ Status OpenTable::open_impl(std::string_view full_name, std::uint32_t mode, bool
     FB_TRY(acquire_physical_file(fs_, file_name_, mode_, create, per_thread_, file_));
     Status s;
     {
-        std::lock_guard lock(file_->mutex());
-        s = file_->pager().begin_access();
+        auto lock = file_->enter();
+        // Opening only reads (as an idle reader); creating writes.
+        s = create ? file_->pager().begin_access() : Status::success();
         if (s.ok()) s = attach_table(create);
         if (s.ok()) {
             s = file_->end_operation(false);
@@ -242,7 +247,7 @@ Status OpenTable::close() {
     if (state_ == State::Closed) return finish(Status::error(Error::FileNotOpen));
     Status s;
     if (state_ == State::Open) {
-        std::lock_guard lock(file_->mutex());
+        auto lock = file_->enter();
         s = file_->pager().end_access();
     }
     drop();

@@ -61,6 +61,7 @@ class OpenTable {
     std::uint32_t number() const { return table_ ? table_->number() : 0; }
     std::uint32_t current_record() const { return current_; }
     PhysicalFile* physical_file() const { return file_.get(); }
+    const PhysicalFileHandle& file_handle() const { return file_; }
 
     // Table operations.
     Status open(std::string_view full_name, std::uint32_t mode = 0x22);
@@ -158,8 +159,10 @@ class OpenTable {
     };
     // Runs one operation on an open table: the failed and closed states, the
     // critical section, the access and the commit at its end; the outcome
-    // becomes the current error.
-    Status run(const std::function<Status()>& body);
+    // becomes the current error. An operation that only reads runs as an
+    // idle reader (a reader slot, never the writer gate).
+    Status run(const std::function<Status()>& body, bool writes = true);
+    Status run_reading(const std::function<Status()>& body) { return run(body, false); }
     // A read: run, retried while a requested hold finds the row held and the
     // hold wait lasts; the one-shot requests are cleared after it.
     Status read_op(const std::function<Status()>& body);

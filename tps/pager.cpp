@@ -79,8 +79,9 @@ Status Pager::begin_access() {
     if (!file_) return Status::error(Error::FileNotOpen);
     if (active_) return Status::success();
     // Whatever an idle read still holds goes; a writer holds the gate (deny
-    // none) for its whole access.
-    locks_->release_access_locks();
+    // none) for its whole access. A gate taken ahead with a wait limit
+    // (FileLocks::take_writer_gate_within) is kept.
+    locks_->release_reader();
     fresh_ = false;
     active_ = true;
     cache_.begin_operation();

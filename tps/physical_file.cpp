@@ -80,7 +80,64 @@ Status PhysicalFile::lock_number(std::uint32_t n, const void* owner, bool& busy)
     return Status::success();
 }
 
+bool PhysicalFile::held_by_other_thread() const {
+    const std::thread::id t = transaction_thread_.load();
+    return t != std::thread::id() && t != std::this_thread::get_id();
+}
+
+std::unique_lock<std::recursive_mutex> PhysicalFile::enter() {
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        if (!held_by_other_thread()) return lock;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool PhysicalFile::enter_until(std::chrono::steady_clock::time_point deadline,
+                               std::unique_lock<std::recursive_mutex>& out) {
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        if (!held_by_other_thread()) {
+            out = std::move(lock);
+            return true;
+        }
+        lock.unlock();
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void PhysicalFile::leave_transaction() {
+    transaction_thread_.store(std::thread::id());
+    std::vector<HeldBack> back;
+    back.swap(held_back_);
+    for (const HeldBack& h : back) {
+        if (h.all) {
+            unlock_all_now(h.owner);
+        } else {
+            unlock_now(h.number, h.owner);
+        }
+    }
+}
+
 void PhysicalFile::unlock_number(std::uint32_t n, const void* owner) {
+    if (in_transaction()) {
+        held_back_.push_back(HeldBack{n, owner, false});
+        return;
+    }
+    unlock_now(n, owner);
+}
+
+void PhysicalFile::unlock_all(const void* owner) {
+    if (in_transaction()) {
+        held_back_.push_back(HeldBack{0, owner, true});
+        return;
+    }
+    unlock_all_now(owner);
+}
+
+void PhysicalFile::unlock_now(std::uint32_t n, const void* owner) {
     auto it = taken_.find(n);
     if (it == taken_.end() || it->second.owner != owner) return;
     if (--it->second.count > 0) return;
@@ -88,7 +145,7 @@ void PhysicalFile::unlock_number(std::uint32_t n, const void* owner) {
     taken_.erase(it);
 }
 
-void PhysicalFile::unlock_all(const void* owner) {
+void PhysicalFile::unlock_all_now(const void* owner) {
     for (auto it = taken_.begin(); it != taken_.end();) {
         if (it->second.owner == owner) {
             (void)pager_->file().unlock(kNumberLockBase + it->first, 1);
@@ -142,6 +199,16 @@ PhysicalFileHandle& PhysicalFileHandle::operator=(PhysicalFileHandle&& other) no
     return *this;
 }
 
+PhysicalFileHandle PhysicalFileHandle::another() const {
+    PhysicalFileHandle out;
+    if (file_) {
+        std::lock_guard lock(file_->mutex_);
+        ++file_->users_;
+        out.file_ = file_;
+    }
+    return out;
+}
+
 Status PhysicalFileHandle::release() {
     if (!file_) return Status::success();
     std::shared_ptr<PhysicalFile> file = std::move(file_);
@@ -181,7 +248,11 @@ Status acquire_physical_file(platform::FileSystem& fs, const std::string& path, 
         if (!file || file->key_ != key || !file->pager_) continue;
         std::lock_guard lock(file->mutex_);
         const std::uint32_t merged = merge_modes(file->mode_, mode);
-        if (merged != file->mode_) FB_TRY(file->reopen(merged));
+        if (merged != file->mode_) {
+            // A reopen would lose a transaction's changes held in the pager.
+            if (file->in_transaction()) return Status::error(Error::AccessDenied);
+            FB_TRY(file->reopen(merged));
+        }
         ++file->users_;
         out.file_ = file;
         return Status::success();

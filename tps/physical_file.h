@@ -14,13 +14,21 @@
 // of a number places the byte; the same taker taking it again is counted,
 // another taker is refused while it is taken. The byte is removed when its
 // count drops to zero.
+//
+// An object in a transaction (table_transaction.h) belongs to the thread that
+// logged it out until the transaction ends: other threads that enter it wait,
+// and the holds and locks given back meanwhile stay placed until the end.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/file.h"
 #include "tps/error.h"
@@ -63,6 +71,21 @@ class PhysicalFile {
     // Marks the object as failed by an internal check: its last user drops it
     // without a commit.
     void set_failed() { failed_ = true; }
+    bool failed() const { return failed_; }
+
+    // The critical section, entered once no other thread's transaction holds
+    // the object (waiting as long as that lasts).
+    std::unique_lock<std::recursive_mutex> enter();
+    // The same, giving up (false) when `deadline` passes first.
+    bool enter_until(std::chrono::steady_clock::time_point deadline,
+                     std::unique_lock<std::recursive_mutex>& out);
+
+    // Transactions: the calling thread takes the object (inside the critical
+    // section) or gives it back, which releases the holds and locks given
+    // back while it was taken.
+    void join_transaction() { transaction_thread_.store(std::this_thread::get_id()); }
+    void leave_transaction();
+    bool in_transaction() const { return transaction_thread_.load() != std::thread::id(); }
 
   private:
     friend class PhysicalFileHandle;
@@ -75,6 +98,14 @@ class PhysicalFile {
         const void* owner = nullptr;
         int count = 0;
     };
+    struct HeldBack {
+        std::uint32_t number = 0;
+        const void* owner = nullptr;
+        bool all = false;  // every number of the owner
+    };
+    bool held_by_other_thread() const;
+    void unlock_now(std::uint32_t n, const void* owner);
+    void unlock_all_now(const void* owner);
 
     platform::FileSystem& fs_;
     std::string path_;
@@ -88,6 +119,8 @@ class PhysicalFile {
     std::uint64_t generation_ = 0;
     std::size_t operations_ = 0;
     std::map<std::uint32_t, Taken> taken_;
+    std::atomic<std::thread::id> transaction_thread_{};
+    std::vector<HeldBack> held_back_;
 };
 
 // One user's reference to a physical file object; releasing the last one
@@ -109,6 +142,8 @@ class PhysicalFileHandle {
     // Drops the reference: the last one commits (unless failed), truncates
     // and closes the file. The outcome of that final close is returned.
     Status release();
+    // One more reference to the same object.
+    PhysicalFileHandle another() const;
 
   private:
     friend Status acquire_physical_file(platform::FileSystem&, const std::string&, std::uint32_t,

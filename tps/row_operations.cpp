@@ -195,7 +195,7 @@ Status OpenTable::get(std::uint8_t key) {
 }
 
 Status OpenTable::set() {
-    return run([this] {
+    return run_reading([this] {
         walk_ = WalkState{};
         walk_.kind = Walk::Table;
         return Status::success();
@@ -203,7 +203,7 @@ Status OpenTable::set() {
 }
 
 Status OpenTable::set_record(std::uint32_t record) {
-    return run([this, record] {
+    return run_reading([this, record] {
         walk_ = WalkState{};
         walk_.kind = Walk::Table;
         walk_.start = Start::Record;
@@ -213,7 +213,7 @@ Status OpenTable::set_record(std::uint32_t record) {
 }
 
 Status OpenTable::set_key(std::uint8_t key) {
-    return run([this, key] {
+    return run_reading([this, key] {
         FB_TRY(check_key(key));
         walk_ = WalkState{};
         walk_.kind = Walk::Key;
@@ -223,7 +223,7 @@ Status OpenTable::set_key(std::uint8_t key) {
 }
 
 Status OpenTable::set_key_value(std::uint8_t key) {
-    return run([this, key] {
+    return run_reading([this, key] {
         FB_TRY(check_key(key));
         walk_ = WalkState{};
         walk_.kind = Walk::Key;
@@ -235,7 +235,7 @@ Status OpenTable::set_key_value(std::uint8_t key) {
 }
 
 Status OpenTable::set_key_record(std::uint8_t key, std::uint32_t record) {
-    return run([this, key, record]() -> Status {
+    return run_reading([this, key, record]() -> Status {
         FB_TRY(check_key(key));
         std::string image;
         Status s = table_->read(record, image);
@@ -250,7 +250,7 @@ Status OpenTable::set_key_record(std::uint8_t key, std::uint32_t record) {
 }
 
 Status OpenTable::set_key_value_record(std::uint8_t key, std::uint32_t record) {
-    return run([this, key, record]() -> Status {
+    return run_reading([this, key, record]() -> Status {
         FB_TRY(check_key(key));
         walk_ = WalkState{};
         walk_.kind = Walk::Key;
@@ -303,9 +303,13 @@ Status OpenTable::walk_step(bool forward, bool read, bool& found, std::uint32_t&
     return Status::success();
 }
 
-Status OpenTable::next() { return read_step(true); }
+Status OpenTable::next() {
+    return read_step(true);
+}
 
-Status OpenTable::previous() { return read_step(false); }
+Status OpenTable::previous() {
+    return read_step(false);
+}
 
 Status OpenTable::read_step(bool forward) {
     return read_op([this, forward]() -> Status {
@@ -326,7 +330,7 @@ Status OpenTable::read_step(bool forward) {
 }
 
 Status OpenTable::skip(int count) {
-    return run([this, count]() -> Status {
+    return run_reading([this, count]() -> Status {
         const bool forward = count >= 0;
         for (int i = 0; i < (forward ? count : -count); ++i) {
             bool found = false;
@@ -343,7 +347,7 @@ Status OpenTable::skip(int count) {
 }
 
 Status OpenTable::end_of_table(bool& at_end) {
-    return run([this, &at_end]() -> Status {
+    return run_reading([this, &at_end]() -> Status {
         bool found = false;
         std::uint32_t record = 0;
         std::string image, key;
@@ -354,7 +358,7 @@ Status OpenTable::end_of_table(bool& at_end) {
 }
 
 Status OpenTable::start_of_table(bool& at_start) {
-    return run([this, &at_start]() -> Status {
+    return run_reading([this, &at_start]() -> Status {
         bool found = false;
         std::uint32_t record = 0;
         std::string image, key;
@@ -365,7 +369,7 @@ Status OpenTable::start_of_table(bool& at_start) {
 }
 
 Status OpenTable::position(std::string& out) {
-    return run([this, &out]() -> Status {
+    return run_reading([this, &out]() -> Status {
         if (current_ == 0) return Status::error(Error::RecordNotAvailable);
         out = record_position(current_);
         return Status::success();
@@ -373,7 +377,7 @@ Status OpenTable::position(std::string& out) {
 }
 
 Status OpenTable::position(std::uint8_t key, std::string& out) {
-    return run([this, key, &out]() -> Status {
+    return run_reading([this, key, &out]() -> Status {
         FB_TRY(check_key(key));
         if (current_ == 0) return Status::error(Error::RecordNotAvailable);
         out = encoder_->position(key, copy_, current_);
@@ -388,7 +392,7 @@ Status OpenTable::reset(std::string_view position) {
 
 Status OpenTable::reset(std::uint8_t key, std::string_view position) {
     const std::string pos(position);
-    return run([this, key, pos]() -> Status {
+    return run_reading([this, key, pos]() -> Status {
         FB_TRY(check_key(key));
         if (pos.size() < 4) return Status::error(Error::RecordNotFound);
         walk_ = WalkState{};
@@ -411,7 +415,7 @@ Status OpenTable::reget(std::uint8_t key, std::string_view position) {
 }
 
 Status OpenTable::duplicate(bool& clash) {
-    return run([this, &clash]() -> Status {
+    return run_reading([this, &clash]() -> Status {
         std::uint8_t key = 0;
         return find_duplicate(file_->pager(), table_->number(), *encoder_, buffer_, current_, clash,
                               key);
@@ -419,7 +423,7 @@ Status OpenTable::duplicate(bool& clash) {
 }
 
 Status OpenTable::duplicate(std::uint8_t key, bool& clash) {
-    return run([this, key, &clash]() -> Status {
+    return run_reading([this, key, &clash]() -> Status {
         FB_TRY(check_key(key));
         clash = false;
         if (!layout_.keys[key].unique() || encoder_->is_null(key, buffer_))
@@ -434,7 +438,7 @@ Status OpenTable::duplicate(std::uint8_t key, bool& clash) {
 }
 
 Status OpenTable::release() {
-    return run([this] {
+    return run_reading([this] {
         if (held_record_ != 0) file_->unlock_number(held_record_, this);
         held_record_ = 0;
         return Status::success();
@@ -448,7 +452,7 @@ Status OpenTable::lock() {
 Status OpenTable::lock(int seconds) {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        Status s = run([this]() -> Status {
+        Status s = run_reading([this]() -> Status {
             if (table_locked_) return Status::success();
             bool busy = false;
             FB_TRY(file_->lock_number(table_->number(), this, busy));
@@ -465,7 +469,7 @@ Status OpenTable::lock(int seconds) {
 }
 
 Status OpenTable::unlock() {
-    return run([this] {
+    return run_reading([this] {
         if (table_locked_) file_->unlock_number(table_->number(), this);
         table_locked_ = false;
         return Status::success();
