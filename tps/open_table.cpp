@@ -54,7 +54,7 @@ Status OpenTable::run(const std::function<Status()>& body, bool writes) {
     // A failed operation leaves nothing of itself behind: outside a
     // transaction and deferred writes every access starts clean, so what it
     // changed is all that is dirty.
-    if (!s.ok() && !deferred_ && !file_->in_transaction()) file_->pager().drop_changes();
+    if (!s.ok() && !deferred_ && !file_->pager().in_transaction()) file_->pager().drop_changes();
     Status e = file_->end_operation(deferred_);
     if (s.ok()) s = e;
     return finish(s);
