@@ -47,6 +47,9 @@ const dict::FieldDef& jop_field(const char* label) {
 }
 
 // An operation form over the thread's JOP record buffer.
+// Whether the operation form offers to add another record after an insert.
+std::atomic<bool> g_ask_another{false};
+
 void jop_form() {
     dict::relation_manager(FileId::JOP).open();
     {
@@ -69,6 +72,7 @@ void jop_form() {
         field("JOP:SUMMA_V", "n-15.2");
         field("JOP:NAME", "s40");
         w.set_read_only(kod);
+        form.set_ask_another(g_ask_another);
         form.set_ok(w.add(ControlKind::Button, "?OK", ansi("&OK")));
         form.set_cancel(w.add(ControlKind::Button, "?CANCEL", ansi("&Отмена")));
         if (form.start())
@@ -163,6 +167,7 @@ class FileListTest : public ::testing::Test {
     }
     void TearDown() override {
         driver.reset();
+        g_ask_another = false;
         unregister_procedure("Updatetstjop");
         unregister_procedure("tstjop_tab");
         dict::ErrorReporter::set_terminate_hook(previous_hook_);
@@ -322,6 +327,30 @@ TEST_F(FileListTest, InsertChangeAndDeleteThroughTheFormReReadAndPosition) {
     ASSERT_EQ(d().key("End"), "");
     EXPECT_EQ(column(3).back(), "Новая");
     EXPECT_EQ(column(1).back(), "1/03/2025");
+}
+
+TEST_F(FileListTest, AddingAnotherNumbersOnAndCancellingTheLastLeavesNoRecordOrGap) {
+    g_ask_another = true;
+    ASSERT_EQ(d().call("tstjop_tab"), "");
+    ASSERT_EQ(d().press("&Добавить"), "");
+    for (const char* name : {"Первая", "Вторая"}) {
+        ASSERT_EQ(d().type("?JOP:K_OP", "1"), "");
+        ASSERT_EQ(d().type("?JOP:DEB", "1"), "");
+        ASSERT_EQ(d().type("?JOP:KRE", "2"), "");
+        ASSERT_EQ(d().type("?JOP:VAL", "RUR"), "");
+        ASSERT_EQ(d().type("?JOP:NAME", name), "");
+        ASSERT_EQ(d().press("&OK"), "");
+        EXPECT_EQ(box_title(), "Запись добавлена");
+        ASSERT_EQ(d().answer("yes"), "");
+    }
+    EXPECT_EQ(d().text("?JOP:KOD"), std::to_string(kRows + 3));  // primed afresh each time
+    ASSERT_EQ(d().press("&Отмена"), "");
+    EXPECT_EQ(caption(), "Операции");
+    EXPECT_EQ(selected_row().at(3), "Вторая");  // the last record added
+    EXPECT_EQ(column(0).back(), std::to_string(kRows + 2));
+    ASSERT_EQ(d().press("&Добавить"), "");  // the cancelled number is free again
+    EXPECT_EQ(d().text("?JOP:KOD"), std::to_string(kRows + 3));
+    ASSERT_EQ(d().press("&Отмена"), "");
 }
 
 TEST_F(FileListTest, ViewOnlyCallsNoFormAndSelectLeavesTheRecordInTheBuffer) {
