@@ -74,6 +74,7 @@ class Page {
     Page* lru_prev = nullptr;
     Page* lru_next = nullptr;
     bool in_lru = false;
+    std::uint64_t weight = 0;  // the estimate the cache counted for it while clean
 
     // The last encoded image (header, room for child numbers, record stream),
     // valid until the records or the level change; address and child numbers

@@ -5,10 +5,7 @@ namespace fb::tps {
 void PageCache::trim() {
     while (clean_ >= kKeepClean && lru_head_ != nullptr) {
         Page* p = lru_head_;
-        if (p->last_use >= operation_start_) return;
-        const std::uint64_t idle = clock_ - p->last_use;
-        const std::uint64_t age = clock_ - p->loaded_at;
-        if (clean_ < kMaxClean && idle * clean_ < 4 * age) return;
+        if (p->last_use >= operation_start_ || clean_bytes_ <= budget_) return;
         remove(p->number);
     }
 }
@@ -81,6 +78,7 @@ void PageCache::clear() {
     lru_head_ = lru_tail_ = nullptr;
     size_ = 0;
     clean_ = 0;
+    clean_bytes_ = 0;
 }
 
 void PageCache::unlink_chain(Page* page) {
@@ -111,6 +109,8 @@ void PageCache::lru_push_back(Page* page) {
         lru_head_ = page;
     lru_tail_ = page;
     page->in_lru = true;
+    page->weight = page->estimate > 0 ? static_cast<std::uint64_t>(page->estimate) : 0;
+    clean_bytes_ += page->weight;
 }
 
 void PageCache::lru_unlink(Page* page) {
@@ -125,6 +125,7 @@ void PageCache::lru_unlink(Page* page) {
         lru_tail_ = page->lru_prev;
     page->lru_prev = page->lru_next = nullptr;
     page->in_lru = false;
+    clean_bytes_ -= page->weight;
 }
 
 void PageCache::touch(Page* page) {

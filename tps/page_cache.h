@@ -5,10 +5,9 @@
 //
 // Invariants: a dirty page is never dropped (it stays until a commit writes
 // it); clean pages are kept in least-recently-used order. Before each page
-// fetch, while 20 or more clean pages are cached, the least recently used one
-// is dropped when 100 or more clean pages are cached, or when the time since
-// its last use is at least four times its age (time since it was loaded)
-// divided by the number of cached clean pages; otherwise trimming stops.
+// fetch, while 20 or more clean pages are cached and the clean pages weigh
+// more than the budget (32 MB by default; a page weighs its size estimate,
+// about the bytes of its records), the least recently used one is dropped.
 // Pages used since the start of the current operation are never dropped, so
 // an operation may hold plain pointers to the pages it touched.
 #pragma once
@@ -26,9 +25,9 @@ class PageCache {
   public:
     static constexpr int kChains = 100;
     static constexpr std::size_t kKeepClean = 20;
-    static constexpr std::size_t kMaxClean = 100;
+    static constexpr std::uint64_t kCleanBudget = 32u << 20;
 
-    PageCache() = default;
+    explicit PageCache(std::uint64_t budget = kCleanBudget) : budget_(budget) {}
     ~PageCache() { clear(); }
     PageCache(const PageCache&) = delete;
     PageCache& operator=(const PageCache&) = delete;
@@ -52,6 +51,7 @@ class PageCache {
 
     std::size_t size() const { return size_; }
     std::size_t clean_count() const { return clean_; }
+    std::uint64_t clean_bytes() const { return clean_bytes_; }
     std::size_t dirty_count() const { return size_ - clean_; }
 
     // Calls f(Page*) for every cached page (f must not add or remove pages).
@@ -77,6 +77,8 @@ class PageCache {
     Page* lru_tail_ = nullptr;
     std::size_t size_ = 0;
     std::size_t clean_ = 0;
+    std::uint64_t clean_bytes_ = 0;
+    std::uint64_t budget_;
     std::uint64_t clock_ = 0;
     std::uint64_t operation_start_ = 0;
 };
