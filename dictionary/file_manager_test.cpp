@@ -19,6 +19,7 @@
 #include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 #include "platform/codepage.h"
+#include "tps/table_transaction.h"
 
 namespace fb::dict {
 namespace {
@@ -482,6 +483,75 @@ TEST_F(FileManagerTest, ReadOfADamagedFileIsMessage1WithTheCheckNumber) {
               std::string::npos)
         << text;
     relation_manager(FileId::GTV).close();
+}
+
+TEST_F(FileManagerTest, ChangeWhoseTransactionCannotStartInTimeIsMessage24) {
+    relation_manager(FileId::SBY).open();
+    SbyRecord& r = thread_records().SBY;
+    ASSERT_TRUE(file_manager(FileId::SBY).prime());
+    ASSERT_TRUE(file_manager(FileId::SBY).insert());
+    read_account(1);
+
+    // Another thread keeps the file in a transaction of its own.
+    std::atomic<bool> taken{false}, done{false};
+    std::thread other([&] {
+        tps::OpenTable t;
+        t.set_per_thread(true);
+        ASSERT_TRUE(t.open(dir_ + "/!sby.tps", 0x42).ok());
+        tps::TableTransaction tx;
+        EXPECT_TRUE(tx.logout(std::chrono::seconds(2), {&t}).ok());
+        taken = true;
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        (void)tx.rollback();
+        (void)t.close();
+    });
+    while (!taken)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    r.set_NAME("mine");
+    EXPECT_FALSE(relation_manager(FileId::SBY).change());
+    EXPECT_FALSE(relation_manager(FileId::SBY).remove());
+    done = true;
+    other.join();
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.last().title, ansi("Транзакция отменена"));
+    EXPECT_EQ(boxes.last().text.rfind(ansi("Ошибка: ("), 0), 0u);
+    EXPECT_NE(boxes.last().text.find(ansi(") невозможно выполнить транзакцию для ") + dir_ +
+                                     "/!sby.tps."),
+              std::string::npos);
+    // Once the file is free the change goes through.
+    EXPECT_TRUE(relation_manager(FileId::SBY).change());
+    relation_manager(FileId::SBY).close();
+}
+
+TEST_F(FileManagerTest, ChangeInsideTheThreadsOwnTransactionIsCommittedOrRolledBackWithIt) {
+    relation_manager(FileId::SBY).open();
+    SbyRecord& r = thread_records().SBY;
+    FileManager& sby = file_manager(FileId::SBY);
+    ASSERT_TRUE(sby.prime());
+    r.set_NAME("before");
+    ASSERT_TRUE(sby.insert());
+    read_account(1);
+    {
+        tps::TableTransaction tx;
+        ASSERT_TRUE(tx.logout(std::chrono::seconds(2), {&sby.table()}).ok());
+        r.set_NAME("rolled back");
+        ASSERT_TRUE(relation_manager(FileId::SBY).change());
+        ASSERT_TRUE(tx.rollback().ok());
+    }
+    read_account(1);
+    EXPECT_EQ(r.NAME().substr(0, 6), "before");
+    {
+        tps::TableTransaction tx;
+        ASSERT_TRUE(tx.logout(std::chrono::seconds(2), {&sby.table()}).ok());
+        r.set_NAME("committed");
+        ASSERT_TRUE(relation_manager(FileId::SBY).change());
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    read_account(1);
+    EXPECT_EQ(r.NAME().substr(0, 9), "committed");
+    EXPECT_EQ(boxes.count(), 0u);
+    relation_manager(FileId::SBY).close();
 }
 
 }  // namespace
