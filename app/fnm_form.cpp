@@ -1,6 +1,7 @@
 #include "app/fnm_form.h"
 
 #include "app/fnm_access.h"
+#include "app/help_window.h"
 #include "dictionary/error_reporter.h"
 #include "dictionary/fixed_text.h"
 #include "ui/text.h"
@@ -50,17 +51,6 @@ int save(FnmAccess& fnm, const std::string& path) {
         reporter.raise(message);
     }
     return code;
-}
-
-void run_help() {
-    ui::Window w(kFnmHelpProcedure, ansi("Путь к базам данных"));
-    w.set_icon("WAHELP.ICO");
-    w.set_size(460, 260);
-    const int text = w.add(ControlKind::RichText, "?TEXT", {}, Rect{10, 10, 440, 200});
-    w[text].screen = fnm_help_text();
-    const int close = w.add(ControlKind::Button, "?CLOSE", ansi("Закрыть"), Rect{360, 220, 90, 28});
-    while (auto e = w.accept())
-        if (e->kind == ui::EventKind::Accepted && e->control == close) w.close();
 }
 
 }  // namespace
@@ -124,7 +114,8 @@ void run_fnm_form() {
                 } else if (e->control == cancel) {
                     w.close();
                 } else if (e->control == help) {
-                    run_help();
+                    run_help_window(kFnmHelpProcedure, ansi("Путь к базам данных"),
+                                    fnm_help_text());
                 }
                 break;
             default:

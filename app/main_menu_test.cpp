@@ -71,8 +71,9 @@ TEST_F(MainMenu, ButtonsIconsAndTheAccessTooltip) {
         EXPECT_EQ(c.kind, ui::ControlKind::Button);
         EXPECT_EQ(ui::utf8(c.text), captions[i]);
         EXPECT_EQ(c.icon, icons[i]);
-        // No window of buttons 1 to 10 is part of the program here: they show disabled.
-        EXPECT_EQ(ui::is_enabled(*v, c.id), i == 10) << i;
+        // Of buttons 1 to 10 only the access codes' window is part of the program
+        // here; the others show disabled.
+        EXPECT_EQ(ui::is_enabled(*v, c.id), i == 10 || i == 3) << i;
     }
     std::vector<std::string> tip;
     for (const std::string& l : v->controls[3].tooltip)
@@ -134,7 +135,6 @@ TEST_F(MainMenu, ButtonsSetTheirListModeAndCallTheirWindowOnTheMenusThread) {
         EXPECT_EQ(procedure(), kMainMenuProcedure);
     }
     // Buttons whose windows are not part of the program stay disabled.
-    EXPECT_FALSE(driver_.enabled("?Button4"));
     EXPECT_FALSE(driver_.enabled("?Button9"));
 }
 

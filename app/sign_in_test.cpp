@@ -1,16 +1,13 @@
 #include "app/sign_in.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "app/data_folder_fixture.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/sign_in_check.h"
-#include "app/test_fixture.h"
-#include "dictionary/thread_managers.h"
-#include "dictionary/thread_records.h"
 
 namespace fb::app {
 namespace {
@@ -103,41 +100,12 @@ TEST(SignInCheck, FirstUserPasswordTypedTwice) {
 
 // ---- The window over SEC in a folder of its own ----------------------------
 
-class SignIn : public ShellTest {
+class SignIn : public DataFolderTest {
   protected:
-    SignIn() {
-        std::string pattern = (fs::temp_directory_path() / "fb_sign_in_XXXXXX").string();
-        folder_ = mkdtemp(pattern.data()) ? pattern : std::string();
-        use_path(folder_ + "/");
-    }
-    ~SignIn() override {
-        ui::desktop().shutdown();
-        dict::free_thread_managers();
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-    // The database path of FNM and of the file names now.
-    void use_path(const std::string& path) {
-        store_path(path);
-        dict::globals().set_database_path(ui::ansi(path));
-    }
-    // Adds a user through this thread's managers.
-    void add_user(std::uint8_t code, const char* name, const char* password) {
-        dict::relation_manager(dict::FileId::SEC).open();
-        dict::SecRecord& r = dict::thread_records().SEC;
-        r.clear();
-        r.set_KOD(code);
-        r.set_NAME(ui::ansi(name));
-        r.set_PAROL(ui::ansi(password));
-        EXPECT_TRUE(dict::file_manager(dict::FileId::SEC).insert());
-        dict::relation_manager(dict::FileId::SEC).close();
-    }
     void open() {
         ASSERT_EQ(driver_.call(kSignInProcedure), "");
         ASSERT_EQ(procedure(), kSignInProcedure);
     }
-
-    std::string folder_;
 };
 
 TEST_F(SignIn, EmptyFolderOffersUserOneThenSignsInAndStartsTheMainMenu) {
