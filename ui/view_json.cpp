@@ -88,7 +88,11 @@ std::string view_json(const WindowView& v, const std::vector<Dialog>& dialogs) {
         out += "{\"id\":" + std::to_string(c.id) + ",\"kind\":\"" + std::string(kind_name(c.kind)) +
                "\"";
         if (!c.use.empty()) out += ",\"use\":" + str(c.use);
-        out += ",\"text\":" + str(shows_screen(c.kind) ? c.screen : c.text);
+        // A password entry shows a star for each character, as on screen.
+        const std::string shown = !shows_screen(c.kind) ? c.text
+                                  : c.password ? std::string(trim_right(c.screen).size(), '*')
+                                               : c.screen;
+        out += ",\"text\":" + str(shown);
         out += std::string(",\"visible\":") + flag(is_visible(v, c.id)) +
                ",\"enabled\":" + flag(is_enabled(v, c.id)) + ",\"read_only\":" + flag(c.read_only) +
                ",\"focus\":" + flag(v.focus == c.id);

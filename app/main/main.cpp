@@ -2,7 +2,8 @@
 //
 //   familybooks                 the program with its windows
 //   familybooks --script FILE   plays FILE's actions without a display and
-//                               prints what the windows show (ui/script_runner.h)
+//                               prints what the windows show (ui/script_runner.h),
+//                               inside the same start-up and shutdown
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -15,16 +16,17 @@
 
 int main(int argc, char** argv) {
     fb::app::register_procedures();
+    fb::app::StartupOptions options;
     if (argc >= 2 && std::strcmp(argv[1], "--script") == 0) {
         if (argc != 3) {
             std::fputs("usage: familybooks --script FILE\n", stderr);
             return 2;
         }
-        return fb::ui::run_script_file(argv[2], std::cout, std::cerr);
+        options.run_frame = [&] { return fb::ui::run_script_file(argv[2], std::cout, std::cerr); };
+    } else {
+        options.run_frame = [&] {
+            return fb::uiqt::run_application(argc, argv, fb::app::kMainFrameProcedure);
+        };
     }
-    fb::app::StartupOptions options;
-    options.run_frame = [&] {
-        return fb::uiqt::run_application(argc, argv, fb::app::kMainFrameProcedure);
-    };
     return fb::app::run_program(options);
 }

@@ -1,4 +1,4 @@
-// The main frame and the main menu through the Qt renderer (offscreen), with
+// The main frame, the sign-in and the main menu through the Qt renderer (offscreen), with
 // the program's artwork; screenshots go to screenshots/ in the test's folder.
 #include <gtest/gtest.h>
 
@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -18,6 +21,10 @@
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/procedures.h"
+#include "app/sign_in.h"
+#include "dictionary/globals.h"
+#include "dictionary/thread_managers.h"
+#include "dictionary/thread_records.h"
 #include "platform/clock.h"
 #include "platform/memory_file.h"
 #include "ui/desktop.h"
@@ -26,6 +33,7 @@
 #include "ui/qt/jpeg_image.h"
 #include "ui/qt/qt_renderer.h"
 #include "ui/qt/window_widget.h"
+#include "ui/text.h"
 
 namespace fb::app {
 namespace {
@@ -134,6 +142,41 @@ TEST_F(ShellRender, MainMenuShowsItsButtonsOnTheBackgroundPicture) {
         if (!l->pixmap().isNull() && l->pixmap().width() == 640) background = true;
     EXPECT_TRUE(background);
     screenshot(w, "main_menu.png");
+}
+
+TEST_F(ShellRender, SignInHidesThePasswordAndOffersTheStartOnlyAfterTheCheck) {
+    std::string folder = (std::filesystem::temp_directory_path() / "fb_render_XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    dict::globals().set_database_path(folder + "/");
+    dict::relation_manager(dict::FileId::SEC).open();
+    dict::SecRecord& r = dict::thread_records().SEC;
+    r.clear();
+    r.set_KOD(1);
+    r.set_NAME(ui::ansi("Администратор"));
+    r.set_PAROL("Secret");
+    ASSERT_TRUE(dict::file_manager(dict::FileId::SEC).insert());
+    dict::relation_manager(dict::FileId::SEC).close();
+
+    uiqt::WindowWidget* w = show(kSignInProcedure);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Ввод кода пользователя и пароля "));
+    EXPECT_FALSE(w->windowIcon().isNull());
+    auto* password = w->findChild<QLineEdit*>("?PAROL");
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    auto* check = w->findChild<QPushButton*>("?BUTTON2");
+    auto* start = w->findChild<QPushButton*>("?BUTTON1");
+    ASSERT_NE(check, nullptr);
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_FALSE(start->isVisible());
+    screenshot(w, "sign_in.png");
+
+    ui::desktop().shutdown();
+    dict::free_thread_managers();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    dict::globals().clear();
 }
 
 TEST(Artwork, EveryNamedIconAndTheBackgroundAreBuiltIn) {
