@@ -158,6 +158,33 @@ TEST_F(SignIn, EmptyFolderOffersUserOneThenSignsInAndStartsTheMainMenu) {
     EXPECT_EQ(driver_.windows().size(), 1u);  // the sign-in window has closed
 }
 
+TEST_F(SignIn, TwoWindowsOfferingUserOneCreateItOnce) {
+    open();
+    open();
+    ASSERT_EQ(driver_.type("?PAROL", "Secret"), "");
+    ASSERT_EQ(driver_.type("?PAROL2", "Secret"), "");
+    ASSERT_EQ(driver_.press("Создать"), "");
+    EXPECT_EQ(driver_.text("?MESSAGE"), "Пользователь 1 создан");
+    ASSERT_EQ(driver_.cancel(), "");
+
+    // The first window still offers; user 1 exists by now.
+    ASSERT_EQ(procedure(), kSignInProcedure);
+    ASSERT_EQ(driver_.type("?PAROL", "Other"), "");
+    ASSERT_EQ(driver_.type("?PAROL2", "Other"), "");
+    ASSERT_EQ(driver_.press("Создать"), "");
+    auto d = driver_.dialog();
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(ui::utf8(d->box.text),
+              "Добавление этой записи создает дублирование для ключа: sec:KEY_1");
+    ASSERT_EQ(driver_.answer("ok"), "");
+    // It goes on to the usual sign-in, for the user 1 the other window made.
+    EXPECT_TRUE(driver_.visible("?KOD"));
+    EXPECT_FALSE(driver_.visible("?NAME"));
+    ASSERT_EQ(driver_.type("?PAROL", "Secret"), "");
+    ASSERT_EQ(driver_.press("Готово???"), "");
+    EXPECT_TRUE(driver_.visible("Запуск системы"));
+}
+
 TEST_F(SignIn, WrongInputsAreRefusedWithTheirMessages) {
     add_user(1, "Администратор", "Secret");
     add_user(5, "Петров", "");
