@@ -5,6 +5,7 @@
 #include "app/user_file.h"
 #include "dictionary/error_reporter.h"
 #include "dictionary/fixed_text.h"
+#include "dictionary/thread_records.h"
 #include "ui/desktop.h"
 #include "ui/text.h"
 #include "ui/window.h"
@@ -95,6 +96,7 @@ class SignInWindow {
         const SignInVerdict v = check_sign_in(users, code_, password_);
         message_ = v.message;
         if (!v.accepted) {
+            dict::thread_records().SEC.clear();  // no stored password stays in the buffer
             if (v.focus == SignInVerdict::Focus::Code) {
                 code_ = 0;
                 w_.select(code_id_);
