@@ -230,6 +230,22 @@ TEST_F(FileManagerTest, DeleteAsksFirstAndNoKeepsTheRecord) {
     boxes.script(MessageButton::Yes);
     EXPECT_TRUE(relation_manager(FileId::GTV).remove(true));
     EXPECT_EQ(count(FileId::GTV), 0u);
+
+    // No relations: deleting an account operations use leaves them alone.
+    relation_manager(FileId::SBY).open();
+    relation_manager(FileId::JOP).open();
+    ASSERT_TRUE(file_manager(FileId::SBY).prime());
+    thread_records().SBY.set_NOM("123");
+    ASSERT_TRUE(file_manager(FileId::SBY).insert());
+    ASSERT_TRUE(file_manager(FileId::JOP).prime());
+    thread_records().JOP.set_DEB("123");
+    ASSERT_TRUE(file_manager(FileId::JOP).insert());
+    ASSERT_TRUE(file_manager(FileId::SBY).first(1));
+    EXPECT_TRUE(relation_manager(FileId::SBY).remove());
+    EXPECT_EQ(count(FileId::SBY), 0u);
+    EXPECT_EQ(count(FileId::JOP), 1u);
+    relation_manager(FileId::JOP).close();
+    relation_manager(FileId::SBY).close();
     relation_manager(FileId::GTV).close();
 }
 
@@ -263,6 +279,14 @@ TEST_F(FileManagerTest, ChangeOfARecordAnotherThreadChangedIsMessage7AndNotWritt
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, ansi("Запись была изменена другой рабочей станцией."));
     EXPECT_EQ(r.NAME().substr(0, 6), "theirs");  // read again
+    {
+        FileManager other_view(FileId::SBY);  // what the file holds
+        other_view.add_use();
+        SbyRecord mine = r;
+        ASSERT_TRUE(other_view.fetch(0));
+        EXPECT_EQ(r.NAME().substr(0, 6), "theirs");
+        r = mine;
+    }
     // A second try works on the row as it is now.
     r.set_NAME("mine");
     EXPECT_TRUE(relation_manager(FileId::SBY).change());
