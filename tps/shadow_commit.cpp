@@ -83,16 +83,20 @@ Status Pager::prepare_locked() {
     FB_TRY(assign_zones());
     const std::uint64_t e1 = header_.file_end();
     std::uint64_t shadow_end = std::max(e0, e1);
+    std::vector<Page*> dirty;
+    // Every changed page has its final image now: the shadow area holds the
+    // images of the pages whose home is live data, then the header copy.
+    std::uint64_t shadow_bytes = FileHeader::kSize;
+    cache_.for_each([&](Page* p) {
+        if (!p->dirty) return;
+        dirty.push_back(p);
+        if (page_offset(p->number) < e0) shadow_bytes += p->image.size();
+    });
     // Offsets in the header are 32-bit and the lock region starts at 2 GB.
-    if (shadow_end + kMaxPageBytes * (cache_.dirty_count() + 1) >= kLockBase)
-        return Status::check(2286);
+    if (shadow_end + shadow_bytes >= kLockBase) return Status::check(2286);
     header_.shadow_start = static_cast<std::uint32_t>(shadow_end);
     header_.change_count += 1;
 
-    std::vector<Page*> dirty;
-    cache_.for_each([&](Page* p) {
-        if (p->dirty) dirty.push_back(p);
-    });
     std::sort(dirty.begin(), dirty.end(),
               [](const Page* a, const Page* b) { return a->number < b->number; });
     kept_.clear();
