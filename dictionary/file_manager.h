@@ -110,11 +110,18 @@ class FileManager {
     // with the record added at once; the next insert() writes it back.
     bool prime();
     // Deletes the record prime() added, so its number is free again. A
-    // primed record that a change (the relation manager) has written back
-    // meanwhile, such as an operation posted from its form, is kept. The
-    // last close of the file cancels a primed record nobody saved.
+    // primed record that a change (the relation manager) has written back in
+    // its own transaction meanwhile, such as an operation posted from its
+    // form, is kept (keep_primed() does the same for one written in the
+    // thread's own transaction). The last close of the file cancels a primed
+    // record nobody saved.
     void cancel_prime();
     bool primed() const { return primed_ != 0; }
+    // The primed record has been written back inside the thread's own
+    // transaction, which is now committed: cancel_prime() keeps it.
+    void keep_primed() {
+        if (primed_ != 0) primed_kept_ = true;
+    }
 
     // Field checks: the number of the first failing field (0 when all
     // pass), after its message when `report` is set.

@@ -438,6 +438,32 @@ TEST_F(FileManagerTest, PrimedRecordWrittenByAChangeIsKeptOnCancelAndAnUnsavedOn
     r.set_NAME("saved after posting");
     ASSERT_TRUE(jop.insert());  // the final save writes the same record
     EXPECT_EQ(count(FileId::JOP), 2u);
+
+    // Written inside the thread's own transaction: rolled back, the cancel
+    // removes the record; committed and kept, the cancel leaves it.
+    ASSERT_TRUE(jop.prime());
+    EXPECT_EQ(r.KOD(), 3u);
+    {
+        tps::TableTransaction tx;
+        ASSERT_TRUE(tx.logout(std::chrono::seconds(2), {&jop.table()}).ok());
+        r.set_R_LONG1(1);
+        ASSERT_TRUE(relation_manager(FileId::JOP).change());
+        ASSERT_TRUE(tx.rollback().ok());
+    }
+    jop.cancel_prime();
+    EXPECT_EQ(count(FileId::JOP), 2u);
+    ASSERT_TRUE(jop.prime());
+    EXPECT_EQ(r.KOD(), 3u);
+    {
+        tps::TableTransaction tx;
+        ASSERT_TRUE(tx.logout(std::chrono::seconds(2), {&jop.table()}).ok());
+        r.set_R_LONG1(1);
+        ASSERT_TRUE(relation_manager(FileId::JOP).change());
+        ASSERT_TRUE(tx.commit().ok());
+        jop.keep_primed();
+    }
+    jop.cancel_prime();
+    EXPECT_EQ(count(FileId::JOP), 3u);
     EXPECT_EQ(boxes.count(), 0u);
     relation_manager(FileId::JOP).close();
 }

@@ -33,6 +33,7 @@ class FileTransaction {
         return tx_.logout(kStartWait, {&table_});
     }
     Status commit() { return joined_ ? Status::success() : tx_.commit(); }
+    bool joined() const { return joined_; }
     void rollback() {
         if (!joined_ && tx_.active()) (void)tx_.rollback();
     }
@@ -61,7 +62,9 @@ bool RelationManager::change(bool show_theirs) {
     if (s.ok()) s = tx.commit();
     if (s.ok()) {
         f.error_ = 0;
-        if (record != 0 && record == f.primed_) f.primed_kept_ = true;
+        // Stored for good only when this was its own transaction; inside the
+        // thread's transaction its owner says so after committing.
+        if (record != 0 && record == f.primed_ && !tx.joined()) f.primed_kept_ = true;
         return true;
     }
     tx.rollback();

@@ -9,7 +9,10 @@
 // change() writes the thread's record buffer over the row read last on this
 // thread's file (the row a list or form fetched); delete removes that row.
 // Each runs inside a transaction of the engine covering the file, started
-// within 2 seconds (message 24 when it cannot be). A row that another
+// within 2 seconds (message 24 when it cannot be). When the thread already
+// runs a transaction of its own (rules that write several files together),
+// the change or delete is part of that one and its owner commits or rolls
+// it back. A row that another
 // station or thread changed since it was read is not written: message 7,
 // and the buffer holds the row as it is now. A duplicate of a unique key is
 // message 15; any other failure of a change is message 28, of a delete
