@@ -274,8 +274,8 @@ TEST_F(SignIn, MissingDatabaseFolderEndsTheProgramWithMessage12) {
     auto d = driver_.dialog();
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(ui::utf8(d->box.title), "Ошибка создания файла");
-    EXPECT_NE(ui::utf8(d->box.text).find("no/missing/!sec.tps"), std::string::npos);
-    EXPECT_NE(ui::utf8(d->box.text).find("Press OK to end this application"), std::string::npos);
+    EXPECT_EQ(ui::utf8(d->box.text), "Ошибка: (Path Not Found (3)) создания " + folder_ +
+                                         "/no/missing/!sec.tps.  Press OK to end this application");
     ASSERT_EQ(driver_.answer("ok"), "");
     EXPECT_EQ(ended_, 1);
 }
