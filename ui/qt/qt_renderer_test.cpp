@@ -444,7 +444,14 @@ TEST(QtRendererList, AListOnATabBehindTakesItsPageWhenItShows) {
     auto* table = w->findChild<QTableWidget*>("?LIST");
     auto* tabs = w->findChild<QTabWidget*>("?SHEET");
     ASSERT_TRUE(table && tabs);
-    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(1);  // as Ctrl+Tab would: the page the person turns reaches the model
+    EXPECT_TRUE(wait_for([&] {
+        auto views = ui::desktop().views();
+        if (views.empty()) return false;
+        for (const ui::ControlView& c : views.front()->controls)
+            if (c.use == "?SHEET") return c.tab == 1;
+        return false;
+    }));
     auto fits = [&] {
         return table->viewport()->height() / table->verticalHeader()->defaultSectionSize();
     };

@@ -156,8 +156,13 @@ void WindowWidget::build(const ui::WindowView& view) {
             }
             case ControlKind::Sheet: {
                 auto* tabs = new QTabWidget(host);
-                connect(tabs, &QTabWidget::tabBarClicked, this, [this, id](int index) {
-                    if (!updating_ && index >= 0) post(Input{InputKind::Tab, id, {}, index});
+                // Any change of page the person makes (a click, Ctrl+Tab, the tab bar's arrow
+                // keys) reaches the model; pages the model itself turns do not come back.
+                connect(tabs, &QTabWidget::currentChanged, this, [this, id](int index) {
+                    if (updating_ || index < 0 || !view_) return;
+                    for (const ControlView& c : view_->controls)
+                        if (c.id == id && c.tab == index) return;
+                    post(Input{InputKind::Tab, id, {}, index});
                 });
                 item.widget = tabs;
                 break;
