@@ -95,6 +95,13 @@ bool Calendar::click(DayNumber date) {
     return true;
 }
 
+bool Calendar::choose(DayNumber date) {
+    if (!open_ || !in_range(date)) return false;
+    highlighted_ = date;
+    pick(date);
+    return true;
+}
+
 void Calendar::close_button() {
     if (!open_) return;
     if (settings_.select_on_close)

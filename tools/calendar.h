@@ -69,6 +69,9 @@ class Calendar {
     // A click on a shown day: picks it and closes. Returns false (and does
     // nothing) for a date that is not a day of the shown month.
     bool click(DayNumber date);
+    // The person moves the highlight to `date` and clicks it: picks it and
+    // closes. Returns false (and does nothing) for a date outside the range.
+    bool choose(DayNumber date);
     // Enter on the close button, or the button itself: picks the highlighted
     // date when select on close is set; closes.
     void close_button();

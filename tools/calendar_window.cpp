@@ -1,6 +1,8 @@
 #include "tools/calendar_window.h"
 
 #include <array>
+#include <cstdio>
+#include <optional>
 
 #include "dictionary/day_number.h"
 #include "platform/clock.h"
@@ -38,6 +40,14 @@ const Key kKeys[] = {
     {"Up", CalendarMove::PreviousWeek},
     {"Down", CalendarMove::NextWeek},
 };
+
+// "DAY.MONTH.YEAR" as a day number; nothing for text that is not a date.
+std::optional<DayNumber> parse_date(const std::string& text) {
+    int day = 0, month = 0, year = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%d.%d.%d%c", &day, &month, &year, &end) != 3) return {};
+    return dict::day_number(year, month, day);
+}
 
 DayNumber today() {
     const platform::LocalDateTime now = platform::local_now();
@@ -116,6 +126,11 @@ void run_calendar(Calendar& cal, const std::string& caption, DayNumber date) {
                 break;
             }
             case ui::EventKind::Key:
+                if (e->text.starts_with(ui::kPickDateKey)) {
+                    if (auto d = parse_date(e->text.substr(std::string(ui::kPickDateKey).size())))
+                        cal.choose(*d);
+                    break;
+                }
                 if (e->text == "Enter") cal.close_button();
                 for (const Key& k : kKeys)
                     if (e->text == k.name) cal.move(k.move);

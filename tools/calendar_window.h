@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/calendar.h"
+#include "ui/dialog.h"
 
 namespace fb::tools {
 
@@ -19,6 +20,8 @@ void run_calendar(Calendar& calendar, const std::string& caption, DayNumber date
 // date, or the value it had when the calendar was cancelled).
 DayNumber pick_date(Calendar& calendar, const std::string& caption, DayNumber field_value);
 
-inline constexpr const char* kCalendarProcedure = "Calendar";
+// The window's procedure name. Besides its buttons and keys it takes a date
+// whole, as the key ui::kPickDateKey + "DAY.MONTH.YEAR" (a script's `date`).
+inline constexpr const char* kCalendarProcedure = ui::kCalendarWindowProcedure;
 
 }  // namespace fb::tools

@@ -18,6 +18,12 @@ struct CalendarDay {
     friend bool operator==(const CalendarDay&, const CalendarDay&) = default;
 };
 
+// A calendar drawn as a window of its own (rather than as the Date dialog)
+// runs under this procedure name; it takes the date a script's `date` gives
+// as the key kPickDateKey followed by "DAY.MONTH.YEAR".
+inline constexpr const char* kCalendarWindowProcedure = "Calendar";
+inline constexpr const char* kPickDateKey = "PickDate ";
+
 struct Dialog {
     std::uint64_t id = 0;
     int thread = 0;

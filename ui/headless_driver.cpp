@@ -237,7 +237,19 @@ std::string HeadlessDriver::date(int day, int month, int year) {
     DialogAnswer a;
     a.ok = true;
     a.date = CalendarDay{year, month, day};
-    return answer_dialog(DialogKind::Date, a);
+    for (const Dialog& d : desktop().dialogs())
+        if (d.kind == DialogKind::Date) return answer_dialog(DialogKind::Date, a);
+    // No date dialog: the calendar window, when it is the one taking input.
+    current_ = current();
+    if (!current_ || current_->procedure != kCalendarWindowProcedure)
+        return "no such dialog is waiting";
+    const std::string picked =
+        std::to_string(day) + "." + std::to_string(month) + "." + std::to_string(year);
+    const WindowId calendar = current_->id;
+    if (auto e = post(nullptr, Input{InputKind::Key, 0, kPickDateKey + picked}); !e.empty())
+        return e;
+    if (desktop().takes_input(calendar)) return "the calendar did not take " + picked;
+    return "";
 }
 
 std::string HeadlessDriver::printer(bool ok) {

@@ -4,6 +4,8 @@
 // the form or list ends.
 #pragma once
 
+#include <string>
+
 namespace fb::ui {
 
 enum class Request : int { None = 0, Insert = 1, Change = 2, Delete = 3, Select = 4, View = 6 };
@@ -16,5 +18,10 @@ Request take_request();
 
 void set_response(Response response);
 Response response();
+
+// The value a procedure called by name leaves for its caller beside the
+// response, as text (a calculator's value, a picked date); "" when none.
+void set_result(std::string text);
+std::string result();
 
 }  // namespace fb::ui

@@ -8,6 +8,8 @@
 
 #include "ui/headless_driver.h"
 #include "ui/request.h"
+#include "ui/text.h"
+#include "ui/view_json.h"
 
 namespace fb::ui {
 namespace {
@@ -72,6 +74,12 @@ std::string play(HeadlessDriver& d, std::string_view line, std::ostream& out) {
     int n = 0;
     if (verb == "show") {
         out << d.show();
+        out.flush();
+        return "";
+    }
+    if (verb == "result") {
+        out << "{\"response\":" << static_cast<int>(response())
+            << ",\"result\":" << json_string(utf8(result())) << "}\n";
         out.flush();
         return "";
     }

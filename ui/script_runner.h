@@ -18,6 +18,7 @@
 //   cancel                      cancel the waiting dialog, or close the current window
 //   window PROCEDURE            act on that procedure's window (several threads)
 //   show                        print one JSON line per open window
+//   result                      print the response and the result the last called procedure left
 //
 // Every action waits until the program has settled. The first action that
 // cannot be done stops the script with "line N: ..." on the error stream.

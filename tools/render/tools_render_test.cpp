@@ -1,0 +1,172 @@
+// The calculator and the calendar through the Qt renderer (offscreen): their
+// windows get the widgets they should, take clicks, and leave screenshots in
+// screenshots/ under the build folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "platform/clock.h"
+#include "tools/calculator_window.h"
+#include "tools/calendar_window.h"
+#include "tools/procedures.h"
+#include "ui/desktop.h"
+#include "ui/procedure.h"
+#include "ui/qt/qt_renderer.h"
+#include "ui/qt/window_widget.h"
+#include "ui/request.h"
+
+namespace fb::tools {
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "fb_tools_qt_tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: Qt's own objects must not outlive it at process exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+bool wait_for(const std::function<bool()>& done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+class ToolsRender : public ::testing::Test {
+  protected:
+    // Today is Sunday 13 December 2026.
+    ToolsRender() : clock_({2026, 12, 13, 9, 0, 0, 0}), scoped_(clock_) {}
+    void SetUp() override {
+        application();
+        register_tool_procedures();
+        renderer_ = std::make_unique<uiqt::QtRenderer>();
+    }
+    void TearDown() override {
+        ui::desktop().shutdown();
+        renderer_.reset();
+        QCoreApplication::processEvents();
+        ui::unregister_procedure(kCalculatorProcedure);
+        ui::unregister_procedure(kCalendarProcedure);
+    }
+    // Starts the procedure and waits until its window shows.
+    uiqt::WindowWidget* show(const char* procedure, const std::string& argument) {
+        ui::start(procedure, argument);
+        uiqt::WindowWidget* w = nullptr;
+        wait_for([&] {
+            if (!ui::desktop().wait_idle(std::chrono::milliseconds(1))) return false;
+            for (const ui::ViewPtr& v : ui::desktop().views())
+                if (v->procedure == procedure) w = renderer_->widget(v->id);
+            return w != nullptr;
+        });
+        if (w) wait_for([&] { return w->isVisible(); });
+        QCoreApplication::processEvents();
+        return w;
+    }
+    // Clicks the button and waits until the window has shown the outcome.
+    void click(uiqt::WindowWidget* w, const char* use) {
+        auto* b = w->findChild<QPushButton*>(use);
+        ASSERT_NE(b, nullptr) << use;
+        b->click();
+        wait_for([] { return ui::desktop().wait_idle(std::chrono::milliseconds(1)); });
+        QCoreApplication::processEvents();
+    }
+    QString label(uiqt::WindowWidget* w, const char* use) {
+        auto* l = w->findChild<QLabel*>(use);
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    // Saves the window's picture and reads it back.
+    void screenshot(QWidget* w, const QString& name) {
+        const QDir dir(FB_SCREENSHOT_DIR);
+        QDir().mkpath(dir.path());
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(w->grab().save(path)) << path.toStdString();
+        const QImage saved(path);
+        ASSERT_FALSE(saved.isNull()) << path.toStdString();
+        EXPECT_GE(saved.width(), 200);
+        EXPECT_GE(saved.height(), 200);
+        // Not one flat colour: the controls were drawn.
+        const QRgb corner = saved.pixel(0, 0);
+        bool drawn = false;
+        for (int y = 0; y < saved.height() && !drawn; y += 3)
+            for (int x = 0; x < saved.width() && !drawn; x += 3)
+                drawn = saved.pixel(x, y) != corner;
+        EXPECT_TRUE(drawn) << path.toStdString();
+    }
+
+    platform::ManualClock clock_;
+    platform::ScopedClock scoped_;
+    std::unique_ptr<uiqt::QtRenderer> renderer_;
+};
+
+TEST_F(ToolsRender, CalculatorShowsItsKeysAndTakesClicks) {
+    uiqt::WindowWidget* w = show(kCalculatorProcedure, "2.5");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Калькулятор"));
+    const auto buttons = w->findChildren<QPushButton*>();
+    EXPECT_EQ(buttons.size(), 33);
+    auto* ok = w->findChild<QPushButton*>("?B:OK");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), "&OK");
+    EXPECT_TRUE(ok->hasFocus() || w->focusWidget() == ok);
+    auto* store = w->findChild<QPushButton*>("?B:MEMORYSTORE");
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->toolTip().count('\n'), 1);
+    EXPECT_EQ(label(w, "?LOCALREGISTER"), "2.5");
+
+    click(w, "?B:KEYPADTIMES");
+    click(w, "?B:KEYPAD4");
+    click(w, "?B:KEYPADEQUAL");
+    EXPECT_EQ(label(w, "?LOCALREGISTER"), "10");
+    click(w, "?B:MEMORYSTORE");
+    EXPECT_EQ(label(w, "?MEMORYREGISTER"), "10");
+    screenshot(w, "calculator.png");
+
+    click(w, "?B:OK");
+    EXPECT_TRUE(wait_for([] { return ui::desktop().views().empty(); }));
+    EXPECT_EQ(ui::result(), "10");
+}
+
+TEST_F(ToolsRender, CalendarShowsTheMonthAndPicksAClickedDay) {
+    uiqt::WindowWidget* w = show(kCalendarProcedure, "13.12.2026");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Выбрать дату"));
+    EXPECT_EQ(label(w, "?TITLE"), QString::fromUtf8("Декабрь 2026"));
+    EXPECT_EQ(label(w, "?HEAD1"), QString::fromUtf8("Вос"));
+    EXPECT_EQ(label(w, "?HEAD7"), QString::fromUtf8("Суб"));
+    // December 2026 starts on a Tuesday: 31 days from the third cell.
+    int shown = 0;
+    for (int cell = 1; cell <= 42; ++cell) {
+        auto* b = w->findChild<QPushButton*>(QString("?DAY%1").arg(cell));
+        ASSERT_NE(b, nullptr) << cell;
+        if (b->isVisible()) ++shown;
+    }
+    EXPECT_EQ(shown, 31);
+    auto* today = w->findChild<QPushButton*>("?DAY15");
+    ASSERT_NE(today, nullptr);
+    EXPECT_EQ(today->text(), "13");
+    EXPECT_TRUE(today->font().bold());
+    screenshot(w, "calendar.png");
+
+    click(w, "?NEXTMONTH");
+    EXPECT_EQ(label(w, "?TITLE"), QString::fromUtf8("Январь 2027"));
+    click(w, "?DAY6");  // 1 January 2027, a Friday
+    EXPECT_TRUE(wait_for([] { return ui::desktop().views().empty(); }));
+    EXPECT_EQ(ui::response(), ui::Response::Completed);
+    EXPECT_EQ(ui::result(), "1.1.2027");
+}
+
+}  // namespace
+}  // namespace fb::tools
