@@ -124,6 +124,13 @@ TEST_F(ToolsRender, CalculatorShowsItsKeysAndTakesClicks) {
     auto* store = w->findChild<QPushButton*>("?B:MEMORYSTORE");
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->toolTip().count('\n'), 1);
+    // Button texts and faces in the calculator's colours (dark red, the light fill).
+    auto* cancel = w->findChild<QPushButton*>("?B:CANCEL");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->palette().color(QPalette::ButtonText), QColor(0x80, 0, 0));
+    auto* recall = w->findChild<QPushButton*>("?B:MEMORYRECALL");
+    ASSERT_NE(recall, nullptr);
+    EXPECT_EQ(recall->palette().color(QPalette::Button), QColor(0xC5, 0xD9, 0xEF));
     EXPECT_EQ(label(w, "?LOCALREGISTER"), "2.5");
 
     click(w, "?B:KEYPADTIMES");
@@ -158,6 +165,13 @@ TEST_F(ToolsRender, CalendarShowsTheMonthAndPicksAClickedDay) {
     ASSERT_NE(today, nullptr);
     EXPECT_EQ(today->text(), "13");
     EXPECT_TRUE(today->font().bold());
+    // Sundays (the first column) and Saturdays in red, the other days black.
+    EXPECT_EQ(today->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    auto* saturday = w->findChild<QPushButton*>("?DAY7");
+    auto* monday = w->findChild<QPushButton*>("?DAY16");
+    ASSERT_TRUE(saturday && monday);
+    EXPECT_EQ(saturday->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    EXPECT_EQ(monday->palette().color(QPalette::ButtonText), QColor(Qt::black));
     screenshot(w, "calendar.png");
 
     click(w, "?NEXTMONTH");

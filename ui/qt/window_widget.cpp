@@ -392,9 +392,11 @@ void WindowWidget::update(const ControlView& c, const ControlView* before) {
         QPalette p = w->palette();
         if (c.fg != ui::kNoColour) p.setColor(QPalette::WindowText, QColor::fromRgb(QRgb(c.fg)));
         if (c.fg != ui::kNoColour) p.setColor(QPalette::Text, QColor::fromRgb(QRgb(c.fg)));
+        if (c.fg != ui::kNoColour) p.setColor(QPalette::ButtonText, QColor::fromRgb(QRgb(c.fg)));
         if (c.bg != ui::kNoColour) {
             p.setColor(QPalette::Window, QColor::fromRgb(QRgb(c.bg)));
             p.setColor(QPalette::Base, QColor::fromRgb(QRgb(c.bg)));
+            p.setColor(QPalette::Button, QColor::fromRgb(QRgb(c.bg)));
             w->setAutoFillBackground(true);
         }
         w->setPalette(p);
