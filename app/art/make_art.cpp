@@ -8,6 +8,7 @@
 // -> door2.png); the backgrounds are menu_back.jpg (the main menu) and
 // frame_back.jpg (the main frame).
 #include <QDir>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -71,6 +72,18 @@ void person(QPainter& p, qreal x, qreal y, qreal s) {
 void save(const QImage& img, const QString& folder, const QString& name) {
     const QString path = QDir(folder).filePath(name);
     if (!img.save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+// A key of the calculator: its sign in white on the tile.
+QImage sign(QColor colour, const QString& text, int pixels) {
+    return tile(colour, [&](QPainter& p) {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setBold(true);
+        f.setPixelSize(pixels);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, kSize, kSize - 2), Qt::AlignCenter, text);
+    });
 }
 
 QImage background(int width, int height) {
@@ -285,6 +298,35 @@ int main(int argc, char** argv) {
                   p.drawPoint(QPointF(24, 36));
               }),
          out, "wahelp.png");
+
+    // The calculator's keys: digits in blue, operators in orange, the rest in grey.
+    for (int d = 0; d <= 9; ++d)
+        save(sign(blue, QString::number(d), 40), out, QStringLiteral("i%1.png").arg(d));
+    save(sign(blue, QStringLiteral("."), 40), out, "ipoint.png");
+    save(sign(orange, QStringLiteral("+"), 40), out, "iplus.png");
+    save(sign(orange, QString(QChar(0x2212)), 40), out, "iminus.png");
+    save(sign(orange, QString(QChar(0x00D7)), 40), out, "imulti.png");
+    save(sign(orange, QString(QChar(0x00F7)), 40), out, "idel.png");
+    save(sign(green, QStringLiteral("="), 40), out, "irav.png");
+    save(sign(red, QStringLiteral("C"), 36), out, "iclear.png");
+    save(sign(grey, QStringLiteral("%"), 32), out, "ipercent.png");
+    save(sign(grey, QStringLiteral("("), 40), out, "ileftpar.png");
+    save(sign(grey, QStringLiteral(")"), 40), out, "irightpar.png");
+    save(tile(grey,
+              [](QPainter& p) {  // undo: an arrow turning back
+                  p.setPen(line(3.5));
+                  p.drawArc(QRectF(14, 14, 22, 20), -90 * 16, 250 * 16);
+                  p.drawPolyline(QPolygonF({{11, 17}, {16, 24}, {22, 18}}));
+              }),
+         out, "z_small.png");
+    save(tile(grey,
+              [](QPainter& p) {  // backspace: a key pointing left with a cross
+                  p.setPen(line(3));
+                  p.drawPolygon(QPolygonF({{9, 24}, {18, 14}, {39, 14}, {39, 34}, {18, 34}}));
+                  p.drawLine(QPointF(24, 19), QPointF(33, 29));
+                  p.drawLine(QPointF(33, 19), QPointF(24, 29));
+              }),
+         out, "ibackspace.png");
 
     const QString menu = QDir(out).filePath("menu_back.jpg");
     if (!background(640, 432).save(menu, "JPEG", 88))

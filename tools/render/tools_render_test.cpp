@@ -117,6 +117,9 @@ TEST_F(ToolsRender, CalculatorShowsItsKeysAndTakesClicks) {
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Калькулятор"));
     const auto buttons = w->findChildren<QPushButton*>();
     EXPECT_EQ(buttons.size(), 33);
+    // No key is blank: each shows its caption or its picture.
+    for (QPushButton* b : buttons)
+        EXPECT_TRUE(!b->text().isEmpty() || !b->icon().isNull()) << b->objectName().toStdString();
     auto* ok = w->findChild<QPushButton*>("?B:OK");
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->text(), "&OK");
