@@ -2,9 +2,11 @@
 #include "tps/lock_protocol.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/clock.h"
+#include "tps/trace_log.h"
 
 namespace fb::tps {
 
@@ -114,13 +116,55 @@ void FileLocks::release_commit_lock() {
     commit_held_ = false;
 }
 
+Status FileLocks::lock(LockKind kind, std::uint32_t number, LockWait wait) {
+    if (kind != LockKind::None && number != 0) return Status::check(2328);
+    switch (kind) {
+        case LockKind::None:
+            return hold(number, wait);
+        case LockKind::ReaderSlot:
+            return take_reader(wait);
+        case LockKind::CommitLock:
+            return take_commit_lock(wait);
+        case LockKind::WriterGate:
+            return take_writer_gate(wait);
+    }
+    return Status::check(2328);
+}
+
+Status FileLocks::unlock(LockKind kind, std::uint32_t number) {
+    if (kind != LockKind::None && number != 0) return Status::check(2352);
+    switch (kind) {
+        case LockKind::None:
+            release_hold(number);
+            break;
+        case LockKind::ReaderSlot:
+            release_reader();
+            break;
+        case LockKind::CommitLock:
+            release_commit_lock();
+            break;
+        case LockKind::WriterGate:
+            release_writer_gate();
+            break;
+    }
+    return Status::success();
+}
+
 Status FileLocks::hold(std::uint32_t n, LockWait wait) {
     auto it = holds_.find(n);
     if (it != holds_.end()) {
         ++it->second;
         return Status::success();
     }
-    FB_TRY(take_lock(file_, kHoldBase + n, 1, wait));
+    for (int attempt = 1;; ++attempt) {
+        const platform::IoStatus io = file_.try_lock(kHoldBase + n, 1);
+        if (io.ok()) break;
+        if (tracing()) trace("LockFile failed with error " + std::to_string(io.sys_errno));
+        if (io.code != 5) return from_io(io);
+        if (wait == LockWait::Brief && attempt >= kBriefAttempts)
+            return Status::error(Error::AccessDenied);
+        pause();
+    }
     holds_[n] = 1;
     return Status::success();
 }

@@ -37,6 +37,9 @@ inline constexpr std::uint64_t kHoldBase = kLockBase + 1025;
 
 enum class LockWait { Brief, Unlimited };
 
+// The lock kinds a request may name instead of a number.
+enum class LockKind { None, ReaderSlot, CommitLock, WriterGate };
+
 // Takes [offset, offset + length) on file with the retry rule above (no slot
 // moving); error 5 when the brief attempts all failed, or the system error.
 Status take_lock(platform::File& file, std::uint64_t offset, std::uint64_t length, LockWait wait);
@@ -77,9 +80,16 @@ class FileLocks {
     void release_commit_lock();
     bool holds_commit_lock() const { return commit_held_; }
 
+    // One request for a lock kind or for the byte of a number (kind None): a
+    // request that names a number and a kind at once is check 2328 (lock)
+    // or 2352 (unlock).
+    Status lock(LockKind kind, std::uint32_t number, LockWait wait);
+    Status unlock(LockKind kind, std::uint32_t number);
+
     // Holds and table locks on number n: the first hold of a number places
     // its byte lock, later holds of the same number are counted, the last
-    // release removes it.
+    // release removes it. Every failed attempt at the byte is written to the
+    // trace log as "LockFile failed with error " and the system error number.
     Status hold(std::uint32_t n, LockWait wait);
     void release_hold(std::uint32_t n);
     int hold_count(std::uint32_t n) const;
@@ -119,18 +129,26 @@ class CommitLockGuard {
     FileLocks* locks_;
 };
 
+// Takes a hold of number n and gives it back when it goes out of scope
+// (unless kept: its owner then releases it later).
 class HoldGuard {
   public:
-    HoldGuard(FileLocks& locks, std::uint32_t n) : locks_(&locks), n_(n) {}
+    HoldGuard(FileLocks& locks, std::uint32_t n, LockWait wait) : n_(n) {
+        status_ = locks.hold(n, wait);
+        if (status_.ok()) locks_ = &locks;
+    }
     ~HoldGuard() {
         if (locks_ != nullptr) locks_->release_hold(n_);
     }
     HoldGuard(const HoldGuard&) = delete;
     HoldGuard& operator=(const HoldGuard&) = delete;
+    const Status& status() const { return status_; }
+    void keep() { locks_ = nullptr; }
 
   private:
-    FileLocks* locks_;
+    FileLocks* locks_ = nullptr;
     std::uint32_t n_;
+    Status status_;
 };
 
 }  // namespace fb::tps

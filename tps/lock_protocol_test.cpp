@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include "platform/clock.h"
 #include "platform/memory_file.h"
 #include "tps/pager.h"
+#include "tps/trace_log.h"
 
 namespace fb::tps {
 namespace {
@@ -96,13 +101,70 @@ TEST_F(LockTest, GateHoldsAndModes) {
     one.release_hold(7);
     EXPECT_TRUE(free(kHoldBase + 7, 1));
     {
-        HoldGuard guard(two, 7);
-        ASSERT_TRUE(two.hold(7, LockWait::Brief).ok());
+        HoldGuard guard(two, 7, LockWait::Brief);
+        ASSERT_TRUE(guard.status().ok());
         EXPECT_FALSE(free(kHoldBase + 7, 1));
     }
     EXPECT_TRUE(free(kHoldBase + 7, 1));
     one.release_all();
     EXPECT_TRUE(free(kHoldBase + 9, 1));
+}
+
+// One entry for kinds and numbers: the request names one or the other.
+TEST_F(LockTest, ARequestNamingANumberAndAKindIsACheck) {
+    auto a = open();
+    FileLocks locks(*a, Share::DenyNone);
+    struct Case {
+        LockKind kind;
+        std::uint32_t number;
+        int lock_check;  // 0: the request is sound
+        int unlock_check;
+        std::uint64_t offset;  // the byte it places
+    };
+    const Case cases[] = {
+        {LockKind::None, 12, 0, 0, kHoldBase + 12},
+        {LockKind::WriterGate, 0, 0, 0, kWriterGate},
+        {LockKind::CommitLock, 0, 0, 0, kLockBase + 5},
+        {LockKind::WriterGate, 12, 2328, 2352, 0},
+        {LockKind::ReaderSlot, 1, 2328, 2352, 0},
+        {LockKind::CommitLock, 7, 2328, 2352, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const Status taken = locks.lock(c.kind, c.number, LockWait::Brief);
+        const Status given = locks.unlock(c.kind, c.number);
+        if (c.lock_check != 0) {
+            EXPECT_EQ(taken.code, Error::FileSystemError);
+            EXPECT_EQ(taken.extended_code, c.lock_check);
+            EXPECT_EQ(given.extended_code, c.unlock_check);
+            EXPECT_TRUE(free(kLockBase, 1100)) << "nothing placed";
+            continue;
+        }
+        ASSERT_TRUE(taken.ok());
+        ASSERT_TRUE(given.ok());
+        ASSERT_TRUE(locks.lock(c.kind, c.number, LockWait::Brief).ok());
+        EXPECT_FALSE(free(c.offset, 1));
+        ASSERT_TRUE(locks.unlock(c.kind, c.number).ok());
+        EXPECT_TRUE(free(c.offset, 1));
+    }
+}
+
+// Each failed attempt at a hold's byte is a trace line, when tracing is on.
+TEST_F(LockTest, FailedHoldAttemptsAreTraced) {
+    auto a = open();
+    auto b = open();
+    FileLocks one(*a, Share::DenyNone);
+    FileLocks two(*b, Share::DenyNone);
+    ASSERT_TRUE(one.hold(3, LockWait::Brief).ok());
+    std::vector<std::string> lines;
+    EXPECT_EQ(two.hold(3, LockWait::Brief).code, Error::AccessDenied);  // tracing off
+    set_trace_sink([&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_EQ(two.hold(3, LockWait::Brief).code, Error::AccessDenied);
+    ASSERT_TRUE(two.hold(4, LockWait::Brief).ok());
+    set_trace_sink({});
+    EXPECT_EQ(two.hold(3, LockWait::Brief).code, Error::AccessDenied);
+    const std::string line = "LockFile failed with error " + std::to_string(EAGAIN);
+    EXPECT_EQ(lines, (std::vector<std::string>{line, line, line}));
 }
 
 TEST_F(LockTest, DenyWriteUsesOnlyTheCommitLock) {

@@ -68,14 +68,12 @@ Status PhysicalFile::lock_number(std::uint32_t n, const void* owner, bool& busy)
         ++it->second.count;
         return Status::success();
     }
-    platform::IoStatus io = pager_->file().try_lock(kNumberLockBase + n, 1);
-    if (!io.ok()) {
-        if (io.code == 5) {
-            busy = true;
-            return Status::success();
-        }
-        return status_from_io(io);
+    Status s = pager_->locks().lock(LockKind::None, n, LockWait::Brief);
+    if (s.code == Error::AccessDenied) {
+        busy = true;
+        return Status::success();
     }
+    FB_TRY(s);
     taken_[n] = Taken{owner, 1};
     return Status::success();
 }
@@ -141,14 +139,14 @@ void PhysicalFile::unlock_now(std::uint32_t n, const void* owner) {
     auto it = taken_.find(n);
     if (it == taken_.end() || it->second.owner != owner) return;
     if (--it->second.count > 0) return;
-    (void)pager_->file().unlock(kNumberLockBase + n, 1);
+    (void)pager_->locks().unlock(LockKind::None, n);
     taken_.erase(it);
 }
 
 void PhysicalFile::unlock_all_now(const void* owner) {
     for (auto it = taken_.begin(); it != taken_.end();) {
         if (it->second.owner == owner) {
-            (void)pager_->file().unlock(kNumberLockBase + it->first, 1);
+            (void)pager_->locks().unlock(LockKind::None, it->first);
             it = taken_.erase(it);
         } else {
             ++it;
@@ -167,9 +165,7 @@ Status PhysicalFile::end_operation(bool deferred) {
 
 Status PhysicalFile::reopen(std::uint32_t mode) {
     FB_TRY(pager_->end_access());
-    for (const auto& [n, taken] : taken_)
-        (void)pager_->file().unlock(kNumberLockBase + n, 1);
-    FB_TRY(pager_->close());
+    FB_TRY(pager_->close());  // gives back every lock, holds included
     pager_.reset();
     std::unique_ptr<Pager> fresh;
     Status s = Pager::open(fs_, path_, system_access(mode), system_share(mode), false, fresh);
@@ -187,7 +183,7 @@ Status PhysicalFile::reopen(std::uint32_t mode) {
     pager_ = std::move(fresh);
     ++generation_;
     for (const auto& [n, taken] : taken_)
-        (void)pager_->file().try_lock(kNumberLockBase + n, 1);
+        (void)pager_->locks().lock(LockKind::None, n, LockWait::Brief);
     return s;
 }
 

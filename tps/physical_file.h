@@ -123,6 +123,31 @@ class PhysicalFile {
     std::vector<HeldBack> held_back_;
 };
 
+// Number n taken for an owner for as long as the guard lives, when the owner
+// did not have it already (a row changed without a hold of its own).
+class NumberGuard {
+  public:
+    NumberGuard(PhysicalFile& file, std::uint32_t n, const void* owner)
+        : file_(file), n_(n), owner_(owner) {}
+    ~NumberGuard() {
+        if (taken_) file_.unlock_number(n_, owner_);
+    }
+    NumberGuard(const NumberGuard&) = delete;
+    NumberGuard& operator=(const NumberGuard&) = delete;
+    // Takes the number; busy (and Status ok) when another owner has it.
+    Status take(bool& busy) {
+        FB_TRY(file_.lock_number(n_, owner_, busy));
+        taken_ = !busy;
+        return Status::success();
+    }
+
+  private:
+    PhysicalFile& file_;
+    std::uint32_t n_;
+    const void* owner_;
+    bool taken_ = false;
+};
+
 // One user's reference to a physical file object; releasing the last one
 // destroys the object.
 class PhysicalFileHandle {

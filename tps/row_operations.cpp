@@ -1,6 +1,7 @@
 // Row operations of an open table: add, change, delete, gets, walks,
 // positions, holds, watches and table locks; see open_table.h.
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "tps/key_lookup.h"
@@ -8,6 +9,7 @@
 #include "tps/memo_segments.h"
 #include "tps/open_table.h"
 #include "tps/record_kinds.h"
+#include "tps/trace_log.h"
 
 namespace fb::tps {
 
@@ -55,36 +57,30 @@ Status OpenTable::put() {
     return run([this]() -> Status {
         if (current_ == 0) return Status::error(Error::RecordNotAvailable);
         const std::uint32_t record = current_;
-        bool took = false;
+        NumberGuard row_lock(*file_, record, this);
         if (held_record_ != record) {
             bool busy = false;
-            FB_TRY(file_->lock_number(record, this, busy));
+            FB_TRY(row_lock.take(busy));
             if (busy) return Status::error(Error::AccessDenied);
-            took = true;
         }
-        auto body = [&]() -> Status {
-            std::string stored;
-            Status s = table_->read(record, stored);
-            if (s.code == Error::RecordNotFound) return Status::error(Error::RecordNotAvailable);
-            FB_TRY(s);
-            if (watched_) {
-                bool changed = stored != watch_row_;
-                if (!changed && !watch_memos_.empty())
-                    FB_TRY(row_memos_->changed_since(record, watch_memos_, changed));
-                if (changed) return Status::error(Error::RecordChanged);
-            }
-            FB_TRY(table_->change(record, buffer_));
-            copy_ = buffer_;
-            if (watched_) {
-                watch_row_ = buffer_;
-                std::vector<std::string> contents;
-                FB_TRY(row_memos_->read(record, contents, &watch_memos_));
-            }
-            return Status::success();
-        };
-        Status s = body();
-        if (took) file_->unlock_number(record, this);
-        return s;
+        std::string stored;
+        Status s = table_->read(record, stored);
+        if (s.code == Error::RecordNotFound) return Status::error(Error::RecordNotAvailable);
+        FB_TRY(s);
+        if (watched_) {
+            bool changed = stored != watch_row_;
+            if (!changed && !watch_memos_.empty())
+                FB_TRY(row_memos_->changed_since(record, watch_memos_, changed));
+            if (changed) return Status::error(Error::RecordChanged);
+        }
+        FB_TRY(table_->change(record, buffer_));
+        copy_ = buffer_;
+        if (watched_) {
+            watch_row_ = buffer_;
+            std::vector<std::string> contents;
+            FB_TRY(row_memos_->read(record, contents, &watch_memos_));
+        }
+        return Status::success();
     });
 }
 
@@ -92,16 +88,15 @@ Status OpenTable::erase() {
     return run([this]() -> Status {
         if (current_ == 0) return Status::error(Error::RecordNotAvailable);
         const std::uint32_t record = current_;
-        bool took = false;
-        if (held_record_ != record) {
-            bool busy = false;
-            FB_TRY(file_->lock_number(record, this, busy));
-            if (busy) return Status::error(Error::RecordNotAvailable);
-            took = true;
+        {
+            NumberGuard row_lock(*file_, record, this);
+            if (held_record_ != record) {
+                bool busy = false;
+                FB_TRY(row_lock.take(busy));
+                if (busy) return Status::error(Error::RecordNotAvailable);
+            }
+            FB_TRY(table_->remove(record));
         }
-        Status s = table_->remove(record);
-        if (took) file_->unlock_number(record, this);
-        FB_TRY(s);
         if (held_record_ == record) {
             file_->unlock_number(record, this);
             held_record_ = 0;
@@ -461,6 +456,8 @@ Status OpenTable::lock(int seconds) {
             return Status::success();
         });
         if (s.code != Error::FileAlreadyLocked) return s;
+        if (seconds >= 0 && tracing())
+            trace("Locking failed with error " + std::to_string(static_cast<int>(s.code)));
         if (seconds >= 0 &&
             std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds))
             return s;
