@@ -20,4 +20,4 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # A short fuzzing smoke of the engine (clang build in build-fuzz/), with a
 # fixed seed so that it replays the same inputs on every run.
-FB_FUZZ_SEED=1 FB_JOBS="$jobs" "$src/scripts/fuzz.sh" 10
+FB_FUZZ_SEED=1 FB_JOBS="$jobs" "$src/scripts/fuzz.sh" 20
