@@ -117,7 +117,7 @@ bool FileManager::ensure_open() {
     for (int attempt = 1; attempt <= 2; ++attempt) {
         if (open_with(mode, s)) break;
         if (s.code == Error::FileNotFound || s.code == Error::PathNotFound) {
-            const Status created = table_.create(full_name());
+            const Status created = table_.create_if_missing(full_name());
             if (!created.ok()) {
                 name_for_messages(created);
                 (void)reporter().raise(12);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "dictionary/error_reporter.h"
@@ -338,6 +340,74 @@ TEST_F(FileManagerTest, ChangeOfARecordAnotherProcessChangedIsMessage7AndNotWrit
     ASSERT_TRUE(file_manager(FileId::JOP).fetch(0));
     EXPECT_EQ(r.NAME().substr(0, 6), "theirs");
     relation_manager(FileId::JOP).close();
+}
+
+// The system's files, with one interleaving forced: after an open that finds
+// no file, the next folder test (the first step of the creation that follows)
+// runs `between` once.
+class InterleavingFileSystem : public platform::FileSystem {
+  public:
+    std::function<void()> between;
+
+    platform::IoStatus open(const std::string& path, platform::Access access, platform::Share share,
+                            bool create, std::unique_ptr<platform::File>& out) override {
+        const platform::IoStatus io = os_.open(path, access, share, create, out);
+        if (!create && io.code == 2) armed_ = true;
+        return io;
+    }
+    bool exists(const std::string& path) override { return os_.exists(path); }
+    bool is_directory(const std::string& path) override {
+        if (armed_ && between) {
+            armed_ = false;
+            auto run = std::move(between);
+            between = nullptr;
+            run();
+        }
+        return os_.is_directory(path);
+    }
+    platform::IoStatus remove(const std::string& path) override { return os_.remove(path); }
+    platform::IoStatus rename(const std::string& from, const std::string& to) override {
+        return os_.rename(from, to);
+    }
+    platform::IoStatus copy(const std::string& from, const std::string& to) override {
+        return os_.copy(from, to);
+    }
+
+  private:
+    platform::FileSystem& os_ = platform::os_file_system();
+    bool armed_ = false;
+};
+
+TEST_F(FileManagerTest, MissingFileCreatedAndFilledByAnotherUserMeanwhileKeepsItsRecords) {
+    InterleavingFileSystem fs;
+    fs.between = [this] {
+        // Another user finds the file missing too, creates it and saves two groups.
+        FileManager other(FileId::GTV);
+        other.add_use();
+        ASSERT_TRUE(other.ensure_open());
+        for (const char* name : {"first", "second"}) {
+            ASSERT_TRUE(other.prime());
+            thread_records().GTV.set_NAME1(name);
+            ASSERT_TRUE(other.insert());
+        }
+        other.drop_use();
+        EXPECT_EQ(count(FileId::GTV), 2u);
+    };
+    FileManager late(FileId::GTV, fs);
+    late.add_use();
+    ASSERT_TRUE(late.ensure_open());
+    EXPECT_FALSE(fs.between);  // the other user came in between
+    std::uint32_t n = 0;
+    ASSERT_TRUE(late.table().records(n).ok());
+    EXPECT_EQ(n, 2u);
+    ASSERT_TRUE(late.prime());
+    EXPECT_EQ(thread_records().GTV.KOD(), 3);
+    thread_records().GTV.set_NAME1("third");
+    ASSERT_TRUE(late.insert());
+    late.drop_use();
+    EXPECT_EQ(count(FileId::GTV), 3u);
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(ended, 0);
 }
 
 TEST_F(FileManagerTest, FileTakenWhollyByAnotherUserIsReadOnlyNoticeThenFatal) {

@@ -94,6 +94,7 @@ Status OpenTable::apply_option(const ParsedOption& option, std::string* value,
             return Status::success();
         case DriverOption::Flags: {
             if (!table_) return Status::error(Error::FileNotOpen);
+            if (option.has_value) FB_TRY(writable());
             CounterData rows;
             bool found = false;
             FB_TRY(table_->read_counter(kRowsCounter, rows, found));
@@ -191,7 +192,13 @@ void OpenTable::drop() {
     failure_ = Status::success();
 }
 
-Status OpenTable::open_impl(std::string_view full_name, std::uint32_t mode, bool create) {
+Status OpenTable::writable() const {
+    if (mode_access(mode_) != open_mode::kReadWrite) return Status::error(Error::AccessDenied);
+    return Status::success();
+}
+
+Status OpenTable::open_impl(std::string_view full_name, std::uint32_t mode, Creating creating) {
+    const bool create = creating != Creating::No;
     if (state_ != State::Closed) {
         if (create) return Status::error(Error::AccessDenied);
         return Status::success();
@@ -210,9 +217,18 @@ Status OpenTable::open_impl(std::string_view full_name, std::uint32_t mode, bool
     Status s;
     {
         auto lock = file_->enter();
-        // Opening only reads (as an idle reader); creating writes.
+        // Opening only reads (as an idle reader); creating writes. Creating
+        // when missing looks for the table inside the write access, where no
+        // other program can create it between the look and the creation.
         s = create ? file_->pager().begin_access() : Status::success();
-        if (s.ok()) s = attach_table(create);
+        bool make = creating == Creating::Always;
+        if (s.ok() && creating == Creating::IfMissing) {
+            std::uint32_t number = 0;
+            bool found = false;
+            s = find_table(file_->pager(), table_name_, number, found);
+            make = !found;
+        }
+        if (s.ok()) s = attach_table(make);
         if (s.ok()) {
             s = file_->end_operation(false);
         } else if (s.code != Error::FileSystemError) {
@@ -233,12 +249,20 @@ Status OpenTable::open_impl(std::string_view full_name, std::uint32_t mode, bool
 }
 
 Status OpenTable::open(std::string_view full_name, std::uint32_t mode) {
-    return finish(open_impl(full_name, mode, false));
+    return finish(open_impl(full_name, mode, Creating::No));
 }
 
 Status OpenTable::create(std::string_view full_name) {
     if (state_ != State::Closed) return finish(Status::error(Error::AccessDenied));
-    Status s = open_impl(full_name, open_mode::kReadWrite | open_mode::kDenyNone, true);
+    Status s = open_impl(full_name, open_mode::kReadWrite | open_mode::kDenyNone, Creating::Always);
+    if (s.ok()) s = close();
+    return finish(s);
+}
+
+Status OpenTable::create_if_missing(std::string_view full_name) {
+    if (state_ != State::Closed) return finish(Status::error(Error::AccessDenied));
+    Status s =
+        open_impl(full_name, open_mode::kReadWrite | open_mode::kDenyNone, Creating::IfMissing);
     if (s.ok()) s = close();
     return finish(s);
 }

@@ -13,6 +13,9 @@
 // - After an internal check fails (error 90) the table is failed: every
 //   operation but close, name and remove returns that error until close,
 //   which releases the table's holds and locks without committing.
+// - A table opened for reading only changes nothing: add, append, put,
+//   delete, empty, build and setting its flags are refused with error 5,
+//   even when another table has the same physical file open for writing.
 // - Every outcome becomes the calling thread's current error.
 #pragma once
 
@@ -69,6 +72,11 @@ class OpenTable {
         return open(full_name, mode);
     }
     Status create(std::string_view full_name);
+    // Creates the table only when it is missing: the physical file is created
+    // if needed, and the test for the table and its creation happen in one
+    // write access, so a table another program created (and filled) in the
+    // meantime is kept as it is. The table is left closed, as after create.
+    Status create_if_missing(std::string_view full_name);
     Status close();
     const std::string& name() const { return full_name_; }
 
@@ -170,8 +178,11 @@ class OpenTable {
     Status check_key(std::uint8_t key) const;
     Status apply_option(const struct ParsedOption& option, std::string* value,
                         std::vector<std::string>* queue);
-    Status open_impl(std::string_view full_name, std::uint32_t mode, bool create);
+    enum class Creating { No, Always, IfMissing };
+    Status open_impl(std::string_view full_name, std::uint32_t mode, Creating create);
     Status attach_table(bool create);
+    // Error 5 unless the table was opened for reading and writing.
+    Status writable() const;
     void install_hooks();
     void drop();
     Status read_into(std::uint32_t record, bool& found);

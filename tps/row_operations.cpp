@@ -29,6 +29,7 @@ Status OpenTable::check_key(std::uint8_t key) const {
 }
 
 Status OpenTable::add_row(bool upkeep) {
+    FB_TRY(writable());
     for (std::size_t i = 0; i < layout_.memos.size() && i < memos_.size(); ++i) {
         if (layout_.memos[i].is_blob() && memos_[i].size() > kBlobSizeLimit)
             return Status::error(Error::Unsupported);
@@ -55,6 +56,7 @@ Status OpenTable::append() {
 
 Status OpenTable::put() {
     return run([this]() -> Status {
+        FB_TRY(writable());
         if (current_ == 0) return Status::error(Error::RecordNotAvailable);
         const std::uint32_t record = current_;
         NumberGuard row_lock(*file_, record, this);
@@ -86,6 +88,7 @@ Status OpenTable::put() {
 
 Status OpenTable::erase() {
     return run([this]() -> Status {
+        FB_TRY(writable());
         if (current_ == 0) return Status::error(Error::RecordNotAvailable);
         const std::uint32_t record = current_;
         {

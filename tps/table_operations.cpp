@@ -84,7 +84,8 @@ Status OpenTable::replace_collation() {
 Status OpenTable::build_impl(std::optional<std::uint8_t> key) {
     if (state_ == State::Closed) {
         // A table that is not open is opened for the build and closed after it.
-        Status s = open_impl(full_name_, open_mode::kReadWrite | open_mode::kDenyWrite, false);
+        Status s =
+            open_impl(full_name_, open_mode::kReadWrite | open_mode::kDenyWrite, Creating::No);
         if (!s.ok()) return finish(s);
         s = build_impl(key);
         Status c = close();
@@ -215,6 +216,7 @@ Status OpenTable::pack() {
 
 Status OpenTable::empty() {
     return run([this]() -> Status {
+        FB_TRY(writable());
         Pager& pager = file_->pager();
         const std::uint32_t t = table_->number();
         FB_TRY(erase_records_with_prefix(pager, table_prefix(t)));
