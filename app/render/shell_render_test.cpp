@@ -32,30 +32,15 @@
 #include "ui/qt/artwork.h"
 #include "ui/qt/jpeg_image.h"
 #include "ui/qt/qt_renderer.h"
+#include "ui/qt/qt_test_support.h"
 #include "ui/qt/window_widget.h"
 #include "ui/text.h"
 
 namespace fb::app {
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "fb_app_qt_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's own objects must not outlive it at process exit.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-bool wait_for(const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-        QCoreApplication::processEvents();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
+using uiqt::test_support::application;
+using uiqt::test_support::wait_for;
 
 class ShellRender : public ::testing::Test {
   protected:

@@ -1,4 +1,5 @@
 #include "ui/qt/qt_renderer.h"
+#include "ui/qt/qt_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -38,29 +39,12 @@
 namespace fb::uiqt {
 namespace {
 
+using uiqt::test_support::application;
+using uiqt::test_support::wait_for;
+
 using ui::ansi;
 using ui::ControlKind;
 using ui::Rect;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "fb_ui_qt_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's own objects must not outlive it at process exit.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-// Runs the GUI thread's events until `done` holds (or five seconds pass).
-bool wait_for(const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < until) {
-        QCoreApplication::processEvents();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
 
 struct Shown {
     std::string message;
