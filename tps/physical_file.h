@@ -36,8 +36,6 @@
 
 namespace fb::tps {
 
-inline constexpr std::uint64_t kNumberLockBase = 0x80000000ULL + 1025;
-
 // Deferred writes: the commit waits until this many pages are dirty or this
 // many operations have passed.
 inline constexpr std::size_t kDeferredDirtyPages = 40;
