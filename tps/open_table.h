@@ -169,6 +169,10 @@ class OpenTable {
     // critical section, the access and the commit at its end; the outcome
     // becomes the current error. An operation that only reads runs as an
     // idle reader (a reader slot, never the writer gate).
+    // A new walk from the set operations: of rows or of a key's entries, from
+    // where `start` says.
+    void start_walk(Walk kind, Start start, std::uint8_t key = 0, std::uint32_t record = 0,
+                    std::string position = {});
     Status run(const std::function<Status()>& body, bool writes = true);
     Status run_reading(const std::function<Status()>& body) { return run(body, false); }
     // A read: run, retried while a requested hold finds the row held and the

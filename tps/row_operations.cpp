@@ -192,20 +192,26 @@ Status OpenTable::get(std::uint8_t key) {
     });
 }
 
+void OpenTable::start_walk(Walk kind, Start start, std::uint8_t key, std::uint32_t record,
+                           std::string position) {
+    walk_ = WalkState{};
+    walk_.kind = kind;
+    walk_.start = start;
+    walk_.key = key;
+    walk_.record = record;
+    walk_.position = std::move(position);
+}
+
 Status OpenTable::set() {
     return run_reading([this] {
-        walk_ = WalkState{};
-        walk_.kind = Walk::Table;
+        start_walk(Walk::Table, Start::First);
         return Status::success();
     });
 }
 
 Status OpenTable::set_record(std::uint32_t record) {
     return run_reading([this, record] {
-        walk_ = WalkState{};
-        walk_.kind = Walk::Table;
-        walk_.start = Start::Record;
-        walk_.record = record;
+        start_walk(Walk::Table, Start::Record, 0, record);
         return Status::success();
     });
 }
@@ -213,9 +219,7 @@ Status OpenTable::set_record(std::uint32_t record) {
 Status OpenTable::set_key(std::uint8_t key) {
     return run_reading([this, key] {
         FB_TRY(check_key(key));
-        walk_ = WalkState{};
-        walk_.kind = Walk::Key;
-        walk_.key = key;
+        start_walk(Walk::Key, Start::First, key);
         return Status::success();
     });
 }
@@ -223,11 +227,7 @@ Status OpenTable::set_key(std::uint8_t key) {
 Status OpenTable::set_key_value(std::uint8_t key) {
     return run_reading([this, key] {
         FB_TRY(check_key(key));
-        walk_ = WalkState{};
-        walk_.kind = Walk::Key;
-        walk_.key = key;
-        walk_.start = Start::Value;
-        walk_.position = buffer_;
+        start_walk(Walk::Key, Start::Value, key, 0, buffer_);
         return Status::success();
     });
 }
@@ -236,13 +236,8 @@ Status OpenTable::set_key_record(std::uint8_t key, std::uint32_t record) {
     return run_reading([this, key, record]() -> Status {
         FB_TRY(check_key(key));
         std::string image;
-        Status s = table_->read(record, image);
-        FB_TRY(s);
-        walk_ = WalkState{};
-        walk_.kind = Walk::Key;
-        walk_.key = key;
-        walk_.start = Start::Position;
-        walk_.position = encoder_->position(key, image, record);
+        FB_TRY(table_->read(record, image));
+        start_walk(Walk::Key, Start::Position, key, 0, encoder_->position(key, image, record));
         return Status::success();
     });
 }
@@ -250,11 +245,7 @@ Status OpenTable::set_key_record(std::uint8_t key, std::uint32_t record) {
 Status OpenTable::set_key_value_record(std::uint8_t key, std::uint32_t record) {
     return run_reading([this, key, record]() -> Status {
         FB_TRY(check_key(key));
-        walk_ = WalkState{};
-        walk_.kind = Walk::Key;
-        walk_.key = key;
-        walk_.start = Start::Position;
-        walk_.position = encoder_->position(key, buffer_, record);
+        start_walk(Walk::Key, Start::Position, key, 0, encoder_->position(key, buffer_, record));
         return Status::success();
     });
 }
