@@ -16,21 +16,9 @@ namespace fb::tps {
 namespace {
 
 using testing::field;
-// LONG number, STRING(8) name.
+// The people layout, its text in the OEM code page or not.
 TableLayout people(bool oem) {
-    TableLayout l;
-    l.fields.push_back(field(FieldType::Long, 0, "P:NUM", 4));
-    l.fields.push_back(field(FieldType::String, 4, "P:NAME", 8));
-    l.record_length = 12;
-    KeyDecl k;
-    k.label = "P:KEY";
-    k.components = {{0, false}};
-    l.keys.push_back(k);
-    KeyDecl k2;
-    k2.label = "P:BYNAME";
-    k2.attributes = key_attr::kDuplicates;
-    k2.components = {{1, false}};
-    l.keys.push_back(k2);
+    TableLayout l = testing::people();
     l.oem = oem;
     return l;
 }

@@ -22,9 +22,9 @@ inline FieldDecl field(FieldType type, std::uint16_t offset, std::string label,
     return f;
 }
 
-// LONG number (unique key 0), STRING(8) name (key 1 with duplicates), one memo
-// of 300 bytes: a 12-byte record.
-inline TableLayout people_with_note() {
+// LONG number (unique key 0), STRING(8) name (key 1 with duplicates): a
+// 12-byte record.
+inline TableLayout people() {
     TableLayout l;
     l.fields.push_back(field(FieldType::Long, 0, "P:NUM", 4));
     l.fields.push_back(field(FieldType::String, 4, "P:NAME", 8));
@@ -38,6 +38,12 @@ inline TableLayout people_with_note() {
     k2.attributes = key_attr::kDuplicates;
     k2.components = {{1, false}};
     l.keys.push_back(k2);
+    return l;
+}
+
+// people() with one memo of 300 bytes.
+inline TableLayout people_with_note() {
+    TableLayout l = people();
     MemoDecl m;
     m.label = "P:NOTE";
     m.size = 300;
