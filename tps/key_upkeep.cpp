@@ -36,11 +36,8 @@ Status KeyUpkeep::keep_key(std::uint8_t key, std::uint32_t record, const std::st
         return Status::success();
     const bool deferred = (decl.attributes & key_attr::kIndex) || append;
 
-    CounterData counter;
-    bool have_counter = false;
-    FB_TRY(read_key_counter(pager_, table_, key, counter, have_counter));
-    if (deferred && counter.second != 0 && record >= counter.second) return Status::success();
-
+    // A key whose entry stays the same (or stays absent) changes nothing: its
+    // counter is not even read.
     std::optional<std::string> old_entry, new_entry;
     if (old_image && !encoder_.is_null(key, *old_image))
         old_entry = encoder_.entry_key(table_, key, *old_image, record);
@@ -48,6 +45,11 @@ Status KeyUpkeep::keep_key(std::uint8_t key, std::uint32_t record, const std::st
         new_entry = encoder_.entry_key(table_, key, *new_image, record);
     if (!old_entry && !new_entry) return Status::success();
     if (old_entry && new_entry && *old_entry == *new_entry) return Status::success();
+
+    CounterData counter;
+    bool have_counter = false;
+    FB_TRY(read_key_counter(pager_, table_, key, counter, have_counter));
+    if (deferred && counter.second != 0 && record >= counter.second) return Status::success();
 
     if (deferred) {
         std::uint32_t missing = counter.second == 0 ? record : std::min(counter.second, record);

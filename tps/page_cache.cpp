@@ -37,6 +37,7 @@ std::unique_ptr<Page> PageCache::remove(PageNo n) {
     const auto it = index_.find(n);
     if (it == index_.end()) return nullptr;
     Page* p = it->second;
+    ++removals_;
     unlink_chain(p);
     --size_;
     if (!p->dirty) {
@@ -67,6 +68,7 @@ void PageCache::mark_clean(Page* page) {
 }
 
 void PageCache::clear() {
+    ++removals_;
     for (Page*& head : chains_) {
         while (head != nullptr) {
             Page* next = head->chain_next;

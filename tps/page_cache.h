@@ -9,7 +9,9 @@
 // more than the budget (32 MB by default; a page weighs its size estimate,
 // about the bytes of its records), the least recently used one is dropped.
 // Pages used since the start of the current operation are never dropped, so
-// an operation may hold plain pointers to the pages it touched.
+// an operation may hold plain pointers to the pages it touched. Every page
+// that leaves the cache (removed, trimmed or cleared) counts in removals(), so
+// a holder of page pointers across operations can tell they may be stale.
 #pragma once
 
 #include <array>
@@ -39,6 +41,10 @@ class PageCache {
 
     // The cached page n (counted as a use), or null.
     Page* find(PageNo n);
+    // Counts a use of a cached page reached without find.
+    void use(Page* page) { touch(page); }
+    // How many times pages have left the cache.
+    std::uint64_t removals() const { return removals_; }
     // Adds a page (not yet cached under its number) and counts a use.
     Page* add(std::unique_ptr<Page> page);
     // Takes page n out of the cache.
@@ -81,6 +87,7 @@ class PageCache {
     std::uint64_t budget_;
     std::uint64_t clock_ = 0;
     std::uint64_t operation_start_ = 0;
+    std::uint64_t removals_ = 0;
 };
 
 }  // namespace fb::tps

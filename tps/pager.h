@@ -21,6 +21,7 @@
 // count moved, and recovers an interrupted commit (recovery.cpp).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -161,6 +162,15 @@ class Pager final : private PageMover {
     // area that this (idle or read-only) pager did not repair.
     bool reading_shadow() const { return view_from_shadow_; }
 
+    // Descents reuse the paths of recent ones (on by default); off, every find
+    // and change descends from the root. Both give the same results.
+    void set_remember_paths(bool on) {
+        remember_paths_ = on;
+        forget_paths();
+    }
+    // How many descents took a remembered path.
+    std::uint64_t recalled_paths() const { return recalled_paths_; }
+
     // For the integrity check: page n as the cache or the file has it. The
     // pointer is valid until the next call on the pager.
     Status inspect_page(PageNo n, const Page*& out);
@@ -213,6 +223,10 @@ class Pager final : private PageMover {
     void touch_dirty(Page* page);
 
     Status descend(Bytes key, std::vector<Step>& path);
+    // Remembered descents (pager_search.cpp).
+    bool recall_path(Bytes key, std::vector<Step>& path);
+    void remember_path(const std::vector<Step>& path);
+    void forget_paths();
     Status step_leaf(std::vector<Step>& path, bool forward, bool& moved);
     Status seek(Bytes key, Seek how, Cursor& at, bool& found);
     Status seek_end(bool at_start, Cursor& at, bool& found);
@@ -260,6 +274,18 @@ class Pager final : private PageMover {
     PageNo next_temp_ = 0;
     std::uint64_t generation_ = 1;
     std::vector<Step> path_;
+    // The last few paths descend produced, reused for a key that would take
+    // the same path: valid while no index page changes and no page leaves the
+    // cache (forget_paths, PageCache::removals).
+    struct RememberedPath {
+        std::vector<Step> steps;
+        std::uint64_t used = 0;
+    };
+    std::array<RememberedPath, 4> remembered_;
+    std::uint64_t remembered_clock_ = 0;
+    std::uint64_t remembered_removals_ = 0;
+    bool remember_paths_ = true;
+    std::uint64_t recalled_paths_ = 0;
     std::vector<std::int64_t> split_sizes_;
     std::vector<std::uint8_t> io_buffer_;
 

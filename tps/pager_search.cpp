@@ -7,6 +7,14 @@
 // with a further child and descends its leftmost (rightmost) edge. Child
 // levels must be exactly one below their parent, which keeps a damaged file
 // from looping (check 1894).
+//
+// Descend remembers the last few paths it took. A later key takes a
+// remembered path when, at every index page of it, the key lies between the
+// separator taken and the next one, which is exactly where the descent from
+// the root would go; the leaf is then searched as usual. A remembered path
+// holds plain page pointers, so it is forgotten whenever an index page changes
+// (a split, a separator changed or removed on a delete, a page moved) and
+// whenever any page leaves the cache; leaf records may change freely under it.
 #include "tps/pager.h"
 
 namespace fb::tps {
@@ -19,14 +27,76 @@ bool is_empty_record(const Page& leaf, std::size_t i) {
 }
 }  // namespace
 
+void Pager::forget_paths() {
+    for (RememberedPath& r : remembered_)
+        r.steps.clear();
+}
+
+bool Pager::recall_path(Bytes key, std::vector<Step>& path) {
+    if (!remember_paths_) return false;
+    if (remembered_removals_ != cache_.removals()) {
+        forget_paths();
+        remembered_removals_ = cache_.removals();
+        return false;
+    }
+    for (RememberedPath& r : remembered_) {
+        const std::vector<Step>& steps = r.steps;
+        if (steps.empty() || steps.front().page->number != header_.root_page) continue;
+        bool fits = true;
+        // The lowest index page first: it separates the nearest keys.
+        for (std::size_t d = steps.size() - 1; fits && d-- > 0;) {
+            const Page& page = *steps[d].page;
+            const std::size_t i = steps[d].index;
+            if (i >= page.count() || page.child(i) != steps[d + 1].page->number ||
+                (i > 0 && compare_keys(page.key(i), key) > 0) ||
+                (i + 1 < page.count() && compare_keys(key, page.key(i + 1)) >= 0)) {
+                fits = false;
+            }
+        }
+        if (!fits) continue;
+        path = steps;
+        for (const Step& s : path)
+            cache_.use(s.page);
+        r.used = ++remembered_clock_;
+        ++recalled_paths_;
+        return true;
+    }
+    return false;
+}
+
+void Pager::remember_path(const std::vector<Step>& path) {
+    if (!remember_paths_) return;
+    // The pages of this path were all used by the current operation; those of
+    // older paths may have left the cache since.
+    if (remembered_removals_ != cache_.removals()) {
+        forget_paths();
+        remembered_removals_ = cache_.removals();
+    }
+    RememberedPath* oldest = &remembered_[0];
+    for (RememberedPath& r : remembered_) {
+        if (r.steps.empty()) {
+            oldest = &r;
+            break;
+        }
+        if (r.used < oldest->used) oldest = &r;
+    }
+    oldest->steps = path;
+    oldest->used = ++remembered_clock_;
+}
+
 Status Pager::descend(Bytes key, std::vector<Step>& path) {
-    path.clear();
+    // Refreshing the header may recover an interrupted commit, which reads
+    // records itself (through this same path) and drops the cache: the path
+    // starts empty only after it.
     FB_TRY(ensure_tree());
+    path.clear();
+    if (recall_path(key, path)) return Status::success();
     Page* page = nullptr;
     FB_TRY(fetch(header_.root_page, page));
     for (;;) {
         if (page->is_leaf()) {
             path.push_back({page, 0});
+            remember_path(path);
             return Status::success();
         }
         if (page->count() == 0) return Status::check(kBrokenTree);

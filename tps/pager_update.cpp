@@ -10,6 +10,10 @@
 // Delete: a page left empty is released and its separator removed; a child
 // whose first key grew gets a new separator equal to that key. Pages are
 // never merged.
+//
+// Every change to an index page (split, separator upkeep, a moved page)
+// forgets the remembered descents (pager_search.cpp); a change confined to a
+// leaf keeps them.
 #include "tps/pager.h"
 
 #include <algorithm>
@@ -121,6 +125,7 @@ std::size_t Pager::split_point(const Page& page) {
 }
 
 Status Pager::split(Page* page) {
+    forget_paths();
     if (page->count() <= 1) return Status::check(1364);
     if (page->number == header_.root_page) {
         if (page->level == 0xFF) return Status::check(1364);
@@ -196,12 +201,14 @@ Status Pager::erase(Bytes key) {
         const std::size_t at = path_[d - 1].index;
         const auto old_size = static_cast<std::int64_t>(parent->key(at).size());
         if (child->count() == 0) {
+            forget_paths();
             if (child->number >= 0) released.push_back(child->number);
             cache_.remove(child->number);
             parent->erase(at);
             parent->estimate -= old_size + kIndexOverhead;
             touch_dirty(parent);
         } else if (compare_keys(child->key(0), parent->key(at)) > 0) {
+            forget_paths();
             const Bytes first = child->key(0);
             parent->erase(at);
             parent->insert(at, first, static_cast<std::uint16_t>(first.size()), child->number);
@@ -227,6 +234,7 @@ Status Pager::erase(Bytes key) {
 }
 
 Status Pager::move_page(PageNo from, PageNo to) {
+    forget_paths();
     Page* page = nullptr;
     FB_TRY(fetch(from, page));
     if (page->count() == 0) return Status::check(1891);
