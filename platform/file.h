@@ -35,7 +35,7 @@ enum class Access { Read, ReadWrite };
 enum class Share { DenyNone, DenyWrite, DenyRead, DenyAll };
 
 class File {
-public:
+  public:
     virtual ~File() = default;
 
     // Reads up to size bytes at offset; bytes_read tells how many were there
@@ -58,7 +58,7 @@ public:
 };
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     // Opens path; with create, a missing file is created empty (its folder
@@ -73,6 +73,15 @@ public:
     virtual IoStatus remove(const std::string& path) = 0;
     virtual IoStatus rename(const std::string& from, const std::string& to) = 0;
     virtual IoStatus copy(const std::string& from, const std::string& to) = 0;
+    // Opens a new, empty scratch file in folder ("" is the working folder),
+    // read-write, that no path names: nobody else can open it and it is gone
+    // when closed, even after a crash. Code 5 on a file system without such
+    // files.
+    virtual IoStatus open_temporary(const std::string& folder, std::unique_ptr<File>& out) {
+        (void)folder;
+        out.reset();
+        return IoStatus::error(5);
+    }
 };
 
 // The operating system's files.

@@ -276,6 +276,28 @@ TEST_P(FileSystemTest, RemoveRenameCopy) {
     EXPECT_FALSE(fs().exists(path("b.dat")));
 }
 
+TEST_P(FileSystemTest, TemporaryFilesAreSeparateNamelessAndGoWhenClosed) {
+    std::unique_ptr<File> a, b;
+    ASSERT_TRUE(fs().open_temporary(box_->root(), a).ok());
+    ASSERT_TRUE(fs().open_temporary(box_->root(), b).ok());
+    ASSERT_TRUE(a->write(0, "first", 5).ok());
+    ASSERT_TRUE(b->write(3, "second", 6).ok());
+    EXPECT_EQ(read_all(*a), "first");
+    EXPECT_EQ(read_all(*b), std::string(3, '\0') + "second");
+    if (auto* posix = dynamic_cast<PosixSandbox*>(box_.get())) {
+        EXPECT_TRUE(std::filesystem::is_empty(posix->dir)) << "a temporary file has no name";
+    }
+    if (auto* memory = dynamic_cast<MemorySandbox*>(box_.get())) {
+        EXPECT_EQ(memory->mem.open_count(), 2u);
+        a.reset();
+        b.reset();
+        EXPECT_EQ(memory->mem.open_count(), 0u);
+    }
+    std::unique_ptr<File> c;
+    EXPECT_FALSE(fs().open_temporary(path("nodir"), c).ok());
+    EXPECT_EQ(c, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Memory, FileSystemTest,
                          ::testing::Values(SandboxFactory([]() -> std::unique_ptr<Sandbox> {
                              return std::make_unique<MemorySandbox>();

@@ -260,6 +260,21 @@ IoStatus MemoryFileSystem::rename(const std::string& from, const std::string& to
     return IoStatus::success();
 }
 
+IoStatus MemoryFileSystem::open_temporary(const std::string& folder, std::unique_ptr<File>& out) {
+    out.reset();
+    std::string p = normalize_path(folder);
+    std::lock_guard lock(state_->mu);
+    if (!state_->dir_exists(p)) return IoStatus::error(3, ENOENT);
+    // A node no path names: it lives as long as its one handle.
+    auto handle = std::make_shared<Handle>();
+    handle->node = std::make_shared<Node>();
+    handle->access = Access::ReadWrite;
+    handle->share = Share::DenyAll;
+    state_->handles.push_back(handle);
+    out = std::make_unique<MemoryFile>(state_, std::move(handle));
+    return IoStatus::success();
+}
+
 IoStatus MemoryFileSystem::copy(const std::string& from, const std::string& to) {
     std::string f = normalize_path(from), t = normalize_path(to);
     std::lock_guard lock(state_->mu);

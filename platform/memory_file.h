@@ -59,6 +59,7 @@ class MemoryFileSystem : public FileSystem {
     IoStatus remove(const std::string& path) override;
     IoStatus rename(const std::string& from, const std::string& to) override;
     IoStatus copy(const std::string& from, const std::string& to) override;
+    IoStatus open_temporary(const std::string& folder, std::unique_ptr<File>& out) override;
 
     // Makes a folder and any missing folders above it. The root "/" and the
     // working folder "" always exist. Code 5 when a file has that name.

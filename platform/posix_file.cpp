@@ -322,6 +322,27 @@ IoStatus PosixFileSystem::copy(const std::string& from, const std::string& to) {
     return result;
 }
 
+IoStatus PosixFileSystem::open_temporary(const std::string& folder, std::unique_ptr<File>& out) {
+    out.reset();
+    const std::string dir = folder.empty() ? std::string(".") : normalize_path(folder);
+    // A file with no name from the start where the file system allows it;
+    // otherwise a fresh name, removed as soon as it is open.
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return from_errno(errno, dir);
+        std::vector<char> name(dir.begin(), dir.end());
+        for (const char c : std::string_view("/fbscratchXXXXXX"))
+            name.push_back(c);
+        name.push_back('\0');
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return from_errno(errno, dir);
+        ::unlink(name.data());
+    }
+    out = std::make_unique<PosixFile>(fd, Access::ReadWrite, true);
+    return IoStatus::success();
+}
+
 FileSystem& os_file_system() {
     static PosixFileSystem instance;
     return instance;

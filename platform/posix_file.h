@@ -51,6 +51,7 @@ class PosixFileSystem : public FileSystem {
     IoStatus remove(const std::string& path) override;
     IoStatus rename(const std::string& from, const std::string& to) override;
     IoStatus copy(const std::string& from, const std::string& to) override;
+    IoStatus open_temporary(const std::string& folder, std::unique_ptr<File>& out) override;
 };
 
 }  // namespace fb::platform

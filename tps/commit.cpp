@@ -5,7 +5,10 @@
 // zone's last page moves into it) and, like every new page, receives a slot
 // in the zone of its size; then the zones are compacted. Afterwards every
 // zone is dense, every changed page has a real number in the zone of its
-// size, and every child number and the root number are real.
+// size, and every child number and the root number are real. A spilled leaf
+// (spill_file.h) takes part by its entry: its size is known, a move renames
+// the entry and fixes the parent, and its image stays in the spill file.
+// Pages a move takes from the committed file become changed pages in memory.
 //
 // Step 2, write: the changed page images and the header reach the file by
 // the two-phase shadow commit of shadow_commit.cpp.
@@ -40,51 +43,105 @@ Status Pager::commit() {
     return finish();
 }
 
+// Zone moves during a commit. A spilled leaf is renumbered in the spill
+// file and in its parent, found from the root by its first key part, so it
+// is never read back; every other page moves as in any change.
+struct Pager::CommitMover final : PageMover {
+    explicit CommitMover(Pager& pager) : pager_(pager) {}
+    Status move_page(PageNo from, PageNo to) override { return pager_.commit_move(from, to); }
+    Pager& pager_;
+};
+
+Status Pager::commit_move(PageNo from, PageNo to) {
+    SpillFile::Entry* spilled = spill_.empty() ? nullptr : spill_.find(from);
+    if (spilled == nullptr) return move_page(from, to);
+    if (header_.root_page == from) {
+        header_.root_page = to;
+    } else {
+        Page* parent = nullptr;
+        FB_TRY(fetch(header_.root_page, parent));
+        for (;;) {
+            if (parent->is_leaf() || parent->count() == 0) return Status::check(1894);
+            std::size_t i = parent->upper_bound(spilled->key());
+            i = i == 0 ? 0 : i - 1;
+            if (parent->child(i) == from) {
+                parent->set_child(i, to);
+                cache_.mark_dirty(parent);
+                break;
+            }
+            Page* child = nullptr;
+            FB_TRY(fetch(parent->child(i), child));
+            if (child->level + 1 != parent->level) return Status::check(1894);
+            parent = child;
+        }
+    }
+    spill_.rename(from, to);
+    header_dirty_ = true;
+    ++generation_;
+    return Status::success();
+}
+
 Status Pager::assign_zones() {
     if (!header_.zones.valid()) return Status::check(1735);
-    std::vector<Page*> dirty;
+    // The pages below are held by pointer: nothing may be spilled meanwhile.
+    spill_paused_ = true;
+    struct Resume {
+        bool& paused;
+        ~Resume() { paused = false; }
+    } resume{spill_paused_};
+    CommitMover mover(*this);
+
+    // A changed page, in memory or spilled; both keep their address while
+    // they move.
+    struct Changed {
+        Page* page;
+        SpillFile::Entry* spilled;
+        PageNo number() const { return page != nullptr ? page->number : spilled->number; }
+        int units() const {
+            return page != nullptr ? static_cast<int>(units_of(*page)) : spilled->units;
+        }
+    };
+    std::vector<Changed> dirty;
     auto collect = [&] {
         dirty.clear();
         cache_.for_each([&](Page* p) {
-            if (p->dirty) dirty.push_back(p);
+            if (p->dirty) dirty.push_back({p, nullptr});
         });
+        spill_.for_each([&](SpillFile::Entry& e) { dirty.push_back({nullptr, &e}); });
     };
     for (int round = 0; round < kMaxRounds; ++round) {
         collect();
         bool settled = true;
-        for (Page* p : dirty) {
-            if (!p->image_valid) {
-                FB_TRY(encode_page(*p, p->image));
-                p->image_valid = true;
+        for (const Changed& c : dirty) {
+            if (c.page != nullptr && !c.page->image_valid) {
+                FB_TRY(encode_page(*c.page, c.page->image));
+                c.page->image_valid = true;
             }
-            if (p->number < 0 ||
-                header_.zones.zone_of(p->number) != static_cast<int>(units_of(*p))) {
-                settled = false;
-            }
+            if (c.number() < 0 || header_.zones.zone_of(c.number()) != c.units()) settled = false;
         }
         if (settled) return Status::success();
 
         // Pages whose slot has the wrong size give it up.
-        for (Page* p : dirty) {
-            if (p->number < 0) continue;
-            if (header_.zones.zone_of(p->number) == static_cast<int>(units_of(*p))) continue;
-            const PageNo old = p->number;
-            FB_TRY(move_page(old, --next_temp_));
-            FB_TRY(header_.zones.release(old, *this));
+        for (const Changed& c : dirty) {
+            if (c.number() < 0) continue;
+            if (header_.zones.zone_of(c.number()) == c.units()) continue;
+            const PageNo old = c.number();
+            FB_TRY(commit_move(old, --next_temp_));
+            FB_TRY(header_.zones.release(old, mover));
         }
         // New pages (and those) take slots, in the order they were made.
-        std::vector<Page*> fresh;
-        for (Page* p : dirty) {
-            if (p->number < 0) fresh.push_back(p);
+        std::vector<Changed> fresh;
+        for (const Changed& c : dirty) {
+            if (c.number() < 0) fresh.push_back(c);
         }
         std::sort(fresh.begin(), fresh.end(),
-                  [](const Page* a, const Page* b) { return a->number > b->number; });
-        for (Page* p : fresh) {
+                  [](const Changed& a, const Changed& b) { return a.number() > b.number(); });
+        for (const Changed& c : fresh) {
             PageNo slot = 0;
-            FB_TRY(header_.zones.allocate(static_cast<int>(units_of(*p)), *this, slot));
-            FB_TRY(move_page(p->number, slot));
+            FB_TRY(header_.zones.allocate(c.units(), mover, slot));
+            FB_TRY(commit_move(c.number(), slot));
         }
-        FB_TRY(header_.zones.compact(*this));
+        FB_TRY(header_.zones.compact(mover));
     }
     return Status::check(1735);
 }

@@ -122,4 +122,12 @@ platform::IoStatus EncryptedFileSystem::open(const std::string& path, platform::
     return io;
 }
 
+platform::IoStatus EncryptedFileSystem::open_temporary(const std::string& folder,
+                                                       std::unique_ptr<platform::File>& out) {
+    std::unique_ptr<platform::File> file;
+    platform::IoStatus io = base_.open_temporary(folder, file);
+    if (io.ok()) out = std::make_unique<EncryptedFile>(std::move(file), key_);
+    return io;
+}
+
 }  // namespace fb::tps

@@ -83,6 +83,9 @@ class EncryptedFileSystem : public platform::FileSystem {
     platform::IoStatus copy(const std::string& from, const std::string& to) override {
         return base_.copy(from, to);
     }
+    // Scratch files are encrypted like every other file.
+    platform::IoStatus open_temporary(const std::string& folder,
+                                      std::unique_ptr<platform::File>& out) override;
 
   private:
     platform::FileSystem& base_;

@@ -10,13 +10,6 @@ void PageCache::trim() {
     }
 }
 
-Page* PageCache::find(PageNo n) {
-    const auto it = index_.find(n);
-    if (it == index_.end()) return nullptr;
-    touch(it->second);
-    return it->second;
-}
-
 Page* PageCache::add(std::unique_ptr<Page> page) {
     Page* p = page.release();
     p->chain_next = p->chain_prev = nullptr;
@@ -26,24 +19,19 @@ Page* PageCache::add(std::unique_ptr<Page> page) {
     ++size_;
     p->loaded_at = ++clock_;
     p->last_use = clock_;
-    if (!p->dirty) {
-        ++clean_;
-        lru_push_back(p);
-    }
+    if (!p->dirty) ++clean_;
+    lru_push_back(p);
     return p;
 }
 
 std::unique_ptr<Page> PageCache::remove(PageNo n) {
-    const auto it = index_.find(n);
-    if (it == index_.end()) return nullptr;
-    Page* p = it->second;
+    Page* p = lookup(n);
+    if (p == nullptr) return nullptr;
     ++removals_;
     unlink_chain(p);
     --size_;
-    if (!p->dirty) {
-        --clean_;
-        lru_unlink(p);
-    }
+    if (!p->dirty) --clean_;
+    lru_unlink(p);
     return std::unique_ptr<Page>(p);
 }
 
@@ -54,14 +42,21 @@ void PageCache::renumber(Page* page, PageNo to) {
 }
 
 void PageCache::mark_dirty(Page* page) {
-    if (page->dirty) return;
+    if (page->dirty) {
+        const std::uint64_t w = page->estimate > 0 ? static_cast<std::uint64_t>(page->estimate) : 0;
+        dirty_bytes_ += w - page->weight;
+        page->weight = w;
+        return;
+    }
+    lru_unlink(page);
     page->dirty = true;
     --clean_;
-    lru_unlink(page);
+    lru_push_back(page);
 }
 
 void PageCache::mark_clean(Page* page) {
     if (!page->dirty) return;
+    lru_unlink(page);
     page->dirty = false;
     ++clean_;
     lru_push_back(page);
@@ -76,11 +71,57 @@ void PageCache::clear() {
             head = next;
         }
     }
-    index_.clear();
+    slots_.clear();
+    shift_ = 64;
     lru_head_ = lru_tail_ = nullptr;
+    dirty_head_ = dirty_tail_ = nullptr;
     size_ = 0;
     clean_ = 0;
     clean_bytes_ = 0;
+    dirty_bytes_ = 0;
+}
+
+void PageCache::grow_index() {
+    const std::size_t capacity = slots_.empty() ? 64 : slots_.size() * 2;
+    std::vector<Page*> old = std::move(slots_);
+    slots_.assign(capacity, nullptr);
+    int bits = 0;
+    while ((std::size_t{1} << bits) < capacity)
+        ++bits;
+    shift_ = 64 - bits;
+    for (Page* p : old) {
+        if (p != nullptr) index_insert(p);
+    }
+}
+
+void PageCache::index_insert(Page* page) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = slot_of(page->number);
+    while (slots_[i] != nullptr)
+        i = (i + 1) & mask;
+    slots_[i] = page;
+}
+
+void PageCache::index_erase(PageNo n) {
+    if (slots_.empty()) return;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = slot_of(n);
+    while (slots_[i] != nullptr && slots_[i]->number != n)
+        i = (i + 1) & mask;
+    if (slots_[i] == nullptr) return;
+    // Backward shift: move up every later entry of the run that the hole
+    // would otherwise cut off from its home slot.
+    std::size_t hole = i;
+    for (std::size_t j = (i + 1) & mask; slots_[j] != nullptr; j = (j + 1) & mask) {
+        const std::size_t home = slot_of(slots_[j]->number);
+        // j's entry may fill the hole unless its home lies in (hole, j].
+        const bool home_between =
+            hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (home_between) continue;
+        slots_[hole] = slots_[j];
+        hole = j;
+    }
+    slots_[hole] = nullptr;
 }
 
 void PageCache::unlink_chain(Page* page) {
@@ -90,7 +131,7 @@ void PageCache::unlink_chain(Page* page) {
         chains_[chain_of(page->number)] = page->chain_next;
     if (page->chain_next != nullptr) page->chain_next->chain_prev = page->chain_prev;
     page->chain_next = page->chain_prev = nullptr;
-    index_.erase(page->number);
+    index_erase(page->number);
 }
 
 void PageCache::link_chain(Page* page) {
@@ -99,43 +140,40 @@ void PageCache::link_chain(Page* page) {
     page->chain_next = head;
     if (head != nullptr) head->chain_prev = page;
     head = page;
-    index_[page->number] = page;
+    if ((size_ + 1) * 2 > slots_.size()) grow_index();
+    index_insert(page);
 }
 
 void PageCache::lru_push_back(Page* page) {
-    page->lru_prev = lru_tail_;
+    Page*& head = page->dirty ? dirty_head_ : lru_head_;
+    Page*& tail = page->dirty ? dirty_tail_ : lru_tail_;
+    page->lru_prev = tail;
     page->lru_next = nullptr;
-    if (lru_tail_ != nullptr)
-        lru_tail_->lru_next = page;
+    if (tail != nullptr)
+        tail->lru_next = page;
     else
-        lru_head_ = page;
-    lru_tail_ = page;
+        head = page;
+    tail = page;
     page->in_lru = true;
     page->weight = page->estimate > 0 ? static_cast<std::uint64_t>(page->estimate) : 0;
-    clean_bytes_ += page->weight;
+    (page->dirty ? dirty_bytes_ : clean_bytes_) += page->weight;
 }
 
 void PageCache::lru_unlink(Page* page) {
     if (!page->in_lru) return;
+    Page*& head = page->dirty ? dirty_head_ : lru_head_;
+    Page*& tail = page->dirty ? dirty_tail_ : lru_tail_;
     if (page->lru_prev != nullptr)
         page->lru_prev->lru_next = page->lru_next;
     else
-        lru_head_ = page->lru_next;
+        head = page->lru_next;
     if (page->lru_next != nullptr)
         page->lru_next->lru_prev = page->lru_prev;
     else
-        lru_tail_ = page->lru_prev;
+        tail = page->lru_prev;
     page->lru_prev = page->lru_next = nullptr;
     page->in_lru = false;
-    clean_bytes_ -= page->weight;
-}
-
-void PageCache::touch(Page* page) {
-    page->last_use = ++clock_;
-    if (!page->dirty) {
-        lru_unlink(page);
-        lru_push_back(page);
-    }
+    (page->dirty ? dirty_bytes_ : clean_bytes_) -= page->weight;
 }
 
 }  // namespace fb::tps

@@ -1,23 +1,29 @@
 // The page cache of one physical file: 100 chains keyed by page number
 // modulo 100 (every cached page is on the chain of its number, for walks over
-// the cache), an index from page number to page for finds, and an access
-// clock that counts every page use.
+// the cache), an open-addressed index from page number to page for finds, and
+// an access clock that counts every page use.
 //
-// Invariants: a dirty page is never dropped (it stays until a commit writes
-// it); clean pages are kept in least-recently-used order. Before each page
-// fetch, while 20 or more clean pages are cached and the clean pages weigh
-// more than the budget (32 MB by default; a page weighs its size estimate,
-// about the bytes of its records), the least recently used one is dropped.
-// Pages used since the start of the current operation are never dropped, so
-// an operation may hold plain pointers to the pages it touched. Every page
-// that leaves the cache (removed, trimmed or cleared) counts in removals(), so
-// a holder of page pointers across operations can tell they may be stale.
+// Invariants: the cache never drops a dirty page (it stays until a commit
+// writes it, or until the pager moves it to its spill file, spill_file.h);
+// clean pages and dirty pages are kept in two least-recently-used lists, each
+// with its weight (a page weighs its size estimate, about the bytes of its
+// records). Before each page fetch, while 20 or more clean pages are cached
+// and the clean pages weigh more than the clean budget (32 MB by default),
+// the least recently used one is dropped. Pages used since the start of the
+// current operation are never dropped (nor spilled), so an operation may hold
+// plain pointers to the pages it touched. Every page that leaves the cache
+// (removed, trimmed, spilled or cleared) counts in removals(), so a holder of
+// page pointers across operations can tell they may be stale.
+//
+// The index is a power-of-two table of page pointers, at most half full,
+// probed linearly from a multiplicative hash of the number; removal shifts the
+// following entries back, so no tombstones build up.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "tps/page.h"
 
@@ -28,8 +34,11 @@ class PageCache {
     static constexpr int kChains = 100;
     static constexpr std::size_t kKeepClean = 20;
     static constexpr std::uint64_t kCleanBudget = 32u << 20;
+    static constexpr std::uint64_t kDirtyBudget = 64u << 20;
 
-    explicit PageCache(std::uint64_t budget = kCleanBudget) : budget_(budget) {}
+    explicit PageCache(std::uint64_t budget = kCleanBudget,
+                       std::uint64_t dirty_budget = kDirtyBudget)
+        : budget_(budget), dirty_budget_(dirty_budget) {}
     ~PageCache() { clear(); }
     PageCache(const PageCache&) = delete;
     PageCache& operator=(const PageCache&) = delete;
@@ -40,7 +49,11 @@ class PageCache {
     void trim();
 
     // The cached page n (counted as a use), or null.
-    Page* find(PageNo n);
+    Page* find(PageNo n) {
+        Page* p = lookup(n);
+        if (p != nullptr) touch(p);
+        return p;
+    }
     // Counts a use of a cached page reached without find.
     void use(Page* page) { touch(page); }
     // How many times pages have left the cache.
@@ -51,6 +64,7 @@ class PageCache {
     std::unique_ptr<Page> remove(PageNo n);
     // Files the cached page under a new number (page->number becomes to).
     void renumber(Page* page, PageNo to);
+    // Marks the page changed; an already dirty page is weighed again.
     void mark_dirty(Page* page);
     void mark_clean(Page* page);
     void clear();
@@ -59,6 +73,17 @@ class PageCache {
     std::size_t clean_count() const { return clean_; }
     std::uint64_t clean_bytes() const { return clean_bytes_; }
     std::size_t dirty_count() const { return size_ - clean_; }
+    std::uint64_t dirty_bytes() const { return dirty_bytes_; }
+
+    // How much the dirty pages may weigh before the pager spills some.
+    std::uint64_t dirty_budget() const { return dirty_budget_; }
+    void set_dirty_budget(std::uint64_t bytes) { dirty_budget_ = bytes; }
+    bool over_dirty_budget() const { return dirty_bytes_ > dirty_budget_; }
+    // Whether the page was used since the current operation began.
+    bool in_operation(const Page* page) const { return page->last_use >= operation_start_; }
+    std::uint64_t operation() const { return operation_start_; }
+    // The least recently used dirty page (then follow lru_next), or null.
+    Page* dirty_lru_head() const { return dirty_head_; }
 
     // Calls f(Page*) for every cached page (f must not add or remove pages).
     template <typename F>
@@ -70,21 +95,52 @@ class PageCache {
     }
 
   private:
+    struct List {
+        Page* head = nullptr;
+        Page* tail = nullptr;
+    };
+
     static int chain_of(PageNo n) { return static_cast<int>(((n % kChains) + kChains) % kChains); }
+    std::size_t slot_of(PageNo n) const {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(n) * 0x9E3779B97F4A7C15ull) >>
+                                        shift_);
+    }
+    Page* lookup(PageNo n) const {
+        if (slots_.empty()) return nullptr;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = slot_of(n);; i = (i + 1) & mask) {
+            Page* p = slots_[i];
+            if (p == nullptr || p->number == n) return p;
+        }
+    }
+    void index_insert(Page* page);
+    void index_erase(PageNo n);
+    void grow_index();
     void unlink_chain(Page* page);
     void link_chain(Page* page);
     void lru_push_back(Page* page);
     void lru_unlink(Page* page);
-    void touch(Page* page);
+    void touch(Page* page) {
+        page->last_use = ++clock_;
+        if (page->lru_next != nullptr) {  // not already the most recent of its list
+            lru_unlink(page);
+            lru_push_back(page);
+        }
+    }
 
     std::array<Page*, kChains> chains_{};
-    std::unordered_map<PageNo, Page*> index_;
+    std::vector<Page*> slots_;  // the index; empty until the first page
+    int shift_ = 64;
     Page* lru_head_ = nullptr;  // least recently used clean page
     Page* lru_tail_ = nullptr;
+    Page* dirty_head_ = nullptr;  // least recently used dirty page
+    Page* dirty_tail_ = nullptr;
     std::size_t size_ = 0;
     std::size_t clean_ = 0;
     std::uint64_t clean_bytes_ = 0;
+    std::uint64_t dirty_bytes_ = 0;
     std::uint64_t budget_;
+    std::uint64_t dirty_budget_;
     std::uint64_t clock_ = 0;
     std::uint64_t operation_start_ = 0;
     std::uint64_t removals_ = 0;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <vector>
+
 namespace fb::tps {
 namespace {
 
@@ -98,6 +102,84 @@ TEST(PageCache, KeepsTwentyCleanPagesWhateverTheirWeight) {
     EXPECT_EQ(cache.clean_count(), PageCache::kKeepClean - 1);
     EXPECT_NE(cache.find(29), nullptr);
     EXPECT_EQ(cache.find(0), nullptr);
+}
+
+// The index against a plain map, through growth and removals that leave holes
+// inside probe runs: numbers that are many multiples of a power of two apart
+// land in the same runs.
+TEST(PageCache, IndexFindsExactlyTheCachedNumbersThroughAddsRemovesAndRenumbers) {
+    PageCache cache(std::uint64_t{1} << 40);
+    std::map<PageNo, Page*> model;
+    std::mt19937_64 rng(99);
+    auto number = [&] {
+        const PageNo base = static_cast<PageNo>(rng() % 64);
+        switch (rng() % 3) {
+            case 0:
+                return base;
+            case 1:
+                return -base - 1;
+            default:
+                return base * 4096 + static_cast<PageNo>(rng() % 4);
+        }
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const PageNo n = number();
+        const auto it = model.find(n);
+        switch (rng() % 3) {
+            case 0:
+                if (it == model.end()) model[n] = cache.add(make(n, rng() % 2 == 0));
+                break;
+            case 1:
+                if (it != model.end()) {
+                    EXPECT_EQ(cache.remove(n).get(), it->second);
+                    model.erase(it);
+                }
+                break;
+            default: {
+                const PageNo to = number();
+                if (it != model.end() && model.count(to) == 0) {
+                    cache.renumber(it->second, to);
+                    model[to] = it->second;
+                    model.erase(n);
+                }
+            }
+        }
+        if (step % 97 == 0) {
+            for (PageNo m = -70; m < 64 * 4096 + 4; m += (m < 70 ? 1 : 4093)) {
+                const auto found = model.find(m);
+                ASSERT_EQ(cache.find(m), found == model.end() ? nullptr : found->second) << m;
+            }
+        }
+    }
+    EXPECT_EQ(cache.size(), model.size());
+}
+
+TEST(PageCache, DirtyPagesAreWeighedAndListedLeastRecentlyUsedFirst) {
+    PageCache cache(kFifty, 3000);
+    cache.begin_operation();
+    for (PageNo n = 0; n < 4; ++n)
+        cache.add(weighing(n, true));
+    EXPECT_EQ(cache.dirty_bytes(), 4000u);
+    EXPECT_TRUE(cache.over_dirty_budget());
+    cache.find(0);  // 0 becomes the most recently used
+    std::vector<PageNo> order;
+    for (Page* p = cache.dirty_lru_head(); p != nullptr; p = p->lru_next)
+        order.push_back(p->number);
+    EXPECT_EQ(order, (std::vector<PageNo>{1, 2, 3, 0}));
+    // A dirty page that grows is weighed again when marked.
+    Page* p = cache.find(2);
+    p->estimate = 2500;
+    cache.mark_dirty(p);
+    EXPECT_EQ(cache.dirty_bytes(), 5500u);
+    cache.mark_clean(p);
+    EXPECT_EQ(cache.dirty_bytes(), 3000u);
+    EXPECT_EQ(cache.clean_bytes(), 2500u);
+    EXPECT_FALSE(cache.over_dirty_budget());
+    EXPECT_NE(cache.remove(1), nullptr);
+    EXPECT_EQ(cache.dirty_bytes(), 2000u);
+    EXPECT_TRUE(cache.in_operation(cache.find(3)));
+    cache.begin_operation();
+    EXPECT_FALSE(cache.in_operation(cache.dirty_lru_head()));
 }
 
 }  // namespace

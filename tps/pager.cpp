@@ -29,7 +29,8 @@ Pager::Pager(platform::FileSystem& fs, std::string path, std::unique_ptr<platfor
       fs_(&fs),
       file_path_(std::move(path)),
       share_(share),
-      locks_(std::make_unique<FileLocks>(*file_, share)) {}
+      locks_(std::make_unique<FileLocks>(*file_, share)),
+      spill_(fs, file_path_) {}
 
 Pager::~Pager() {
     // Locks go before the file they are on.
@@ -153,6 +154,8 @@ Status Pager::read_header_at_zero(FileHeader& out, std::uint64_t& size) {
 
 void Pager::drop_cache() {
     cache_.clear();
+    spill_.clear();
+    spill_status_ = Status::success();
     ++generation_;
 }
 
@@ -184,11 +187,55 @@ void Pager::touch_dirty(Page* page) {
 
 Status Pager::fetch(PageNo n, Page*& out) {
     cache_.trim();
+    if (cache_.over_dirty_budget() && !spill_paused_) spill_pages();
     out = cache_.find(n);
     if (out != nullptr) return Status::success();
     std::unique_ptr<Page> page;
-    FB_TRY(read_page(n, page));
+    SpillFile::Entry* spilled = spill_.empty() ? nullptr : spill_.find(n);
+    if (spilled != nullptr) {
+        FB_TRY(reload_page(*spilled, page));
+    } else {
+        FB_TRY(read_page(n, page));
+    }
     out = cache_.add(std::move(page));
+    return Status::success();
+}
+
+void Pager::spill_pages() {
+    // Pages of the current operation stay (it may hold pointers to them), and
+    // so do index pages (few, and needed to renumber spilled leaves) and the
+    // root. A failure is kept for the commit and ends spilling until then.
+    if (!spill_status_.ok() || prepared_ || spill_tried_ == cache_.operation()) return;
+    const std::uint64_t low = cache_.dirty_budget() - cache_.dirty_budget() / 8;
+    Page* p = cache_.dirty_lru_head();
+    while (p != nullptr && cache_.dirty_bytes() > low && !cache_.in_operation(p)) {
+        Page* next = p->lru_next;
+        if (p->is_leaf() && p->count() > 0 && p->number != header_.root_page) {
+            const std::vector<std::uint8_t>* image = &p->image;
+            Status s = Status::success();
+            if (!p->image_valid) {
+                s = encode_page(*p, spill_buffer_);
+                image = &spill_buffer_;
+            }
+            if (s.ok()) s = spill_.put(p->number, Bytes(*image), p->key(0));
+            if (!s.ok()) {
+                spill_status_ = s;
+                return;
+            }
+            cache_.remove(p->number);
+        }
+        p = next;
+    }
+    if (cache_.dirty_bytes() > low) spill_tried_ = cache_.operation();
+}
+
+Status Pager::reload_page(SpillFile::Entry& entry, std::unique_ptr<Page>& out) {
+    FB_TRY(spill_.read(entry, spill_buffer_));
+    auto page = std::make_unique<Page>();
+    FB_TRY(decode_page(Bytes(spill_buffer_), entry.number, *page));
+    page->dirty = true;
+    spill_.erase(entry.number);
+    out = std::move(page);
     return Status::success();
 }
 

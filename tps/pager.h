@@ -10,7 +10,11 @@
 // finds and steps never report it.
 //
 // Changes are made only inside an access (begin_access .. end_access) and
-// stay in the cache until commit() writes them; end_access() commits. The
+// stay in the cache until commit() writes them; end_access() commits. When
+// the changed pages weigh more than the cache's dirty budget, the least
+// recently used changed leaves wait in a scratch file instead (spill_file.h);
+// a find or step reads such a leaf back, and dropping the changes or a
+// commit empties the scratch file. The
 // pager knows nothing of tables: the layers above give it key parts.
 //
 // Sharing (deny none): begin_access takes the writer gate and holds it until
@@ -36,6 +40,7 @@
 #include "tps/lock_protocol.h"
 #include "tps/page.h"
 #include "tps/page_cache.h"
+#include "tps/spill_file.h"
 #include "tps/zones.h"
 
 namespace fb::tps {
@@ -91,8 +96,15 @@ class Pager final : private PageMover {
     bool active() const { return active_; }
 
     const FileHeader& header() const { return header_; }
-    bool has_changes() const { return header_dirty_ || cache_.dirty_count() > 0; }
-    std::size_t dirty_pages() const { return cache_.dirty_count(); }
+    bool has_changes() const {
+        return header_dirty_ || cache_.dirty_count() > 0 || !spill_.empty();
+    }
+    // Changed pages, in memory and spilled.
+    std::size_t dirty_pages() const { return cache_.dirty_count() + spill_.count(); }
+    // Changed leaves moved out of memory (spill_file.h) and how much the
+    // changed pages in memory may weigh before that happens.
+    std::size_t spilled_pages() const { return spill_.count(); }
+    void set_dirty_budget(std::uint64_t bytes) { cache_.set_dirty_budget(bytes); }
 
     // Finds; found is false (and the cursor invalid) when there is no such
     // record. The empty record is never found.
@@ -218,6 +230,10 @@ class Pager final : private PageMover {
     void drop_cache();
     Status ensure_tree();
     Status fetch(PageNo n, Page*& out);
+    // Moves least recently used changed leaves to the spill file until the
+    // changed pages weigh less than the budget (spill_file.h).
+    void spill_pages();
+    Status reload_page(SpillFile::Entry& entry, std::unique_ptr<Page>& out);
     Status read_page(PageNo n, std::unique_ptr<Page>& out);
     Page* new_page(std::uint8_t level);
     void touch_dirty(Page* page);
@@ -245,6 +261,11 @@ class Pager final : private PageMover {
     // Commit: zone assignment (commit.cpp) then the shadow protocol
     // (shadow_commit.cpp).
     Status assign_zones();
+    // The zone moves of a commit: a spilled page is renumbered without being
+    // read back.
+    struct CommitMover;
+    Status commit_move(PageNo from, PageNo to);
+    Status write_changed_page(PageNo n, std::uint64_t offset);
     Status prepare_locked();
     Status write_kept_pages();
     Status settle_header();
@@ -302,6 +323,14 @@ class Pager final : private PageMover {
     // Recovery view: home offset -> shadow offset of every shadow entry.
     std::map<std::uint64_t, std::uint64_t> shadow_map_;
     bool view_from_shadow_ = false;
+
+    // Spilled changes (spill_file.h); a failure to spill is kept and reported
+    // by the commit, which then drops the changes.
+    SpillFile spill_;
+    Status spill_status_ = Status::success();
+    bool spill_paused_ = false;      // while a commit holds page pointers
+    std::uint64_t spill_tried_ = 0;  // the operation that last found nothing to spill
+    std::vector<std::uint8_t> spill_buffer_;
 };
 
 }  // namespace fb::tps

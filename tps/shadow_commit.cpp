@@ -24,6 +24,10 @@
 // bytes the home offset, the next 2 its stored size, rounded up to 256 its
 // length) or the header copy (home 0, size field 512), the header copy last.
 //
+// Spilled pages (spill_file.h) are written from the spill file one at a
+// time; the spill file is emptied once every page is home. A change whose
+// spill failed never reaches phase 1's writes: the commit reports the failure.
+//
 // A brand-new (0-byte) file first gets a header of its own, flushed, so that
 // a crash never leaves a file without one.
 #include <algorithm>
@@ -78,31 +82,57 @@ Status Pager::prepare_locked() {
         FB_TRY(write_header_at(0, disk_header_));
         FB_TRY(flush_file());
     }
+    // A page that could not be spilled is lost to this change.
+    FB_TRY(spill_status_);
     const FileHeader h0 = disk_header_;
     const std::uint64_t e0 = h0.file_end();
     FB_TRY(assign_zones());
     const std::uint64_t e1 = header_.file_end();
     std::uint64_t shadow_end = std::max(e0, e1);
-    std::vector<Page*> dirty;
-    // Every changed page has its final image now: the shadow area holds the
-    // images of the pages whose home is live data, then the header copy.
+    // Every changed page has its final image now (a spilled page's is in the
+    // spill file): the shadow area holds the images of the pages whose home
+    // is live data, then the header copy.
+    struct Changed {
+        PageNo number;
+        Page* page;  // null when spilled
+        std::size_t bytes;
+    };
+    std::vector<Changed> dirty;
     std::uint64_t shadow_bytes = FileHeader::kSize;
     cache_.for_each([&](Page* p) {
         if (!p->dirty) return;
-        dirty.push_back(p);
-        if (page_offset(p->number) < e0) shadow_bytes += p->image.size();
+        dirty.push_back({p->number, p, p->image.size()});
     });
+    spill_.for_each([&](SpillFile::Entry& e) {
+        dirty.push_back({e.number, nullptr, static_cast<std::size_t>(e.units) * kUnit});
+    });
+    for (const Changed& c : dirty) {
+        if (page_offset(c.number) < e0) shadow_bytes += c.bytes;
+    }
     // Offsets in the header are 32-bit and the lock region starts at 2 GB.
     if (shadow_end + shadow_bytes >= kLockBase) return Status::check(2286);
     header_.shadow_start = static_cast<std::uint32_t>(shadow_end);
     header_.change_count += 1;
 
     std::sort(dirty.begin(), dirty.end(),
-              [](const Page* a, const Page* b) { return a->number < b->number; });
+              [](const Changed& a, const Changed& b) { return a.number < b.number; });
     kept_.clear();
-    for (Page* p : dirty) {
+    for (const Changed& c : dirty) {
+        const std::uint64_t home = page_offset(c.number);
+        if (c.page == nullptr) {
+            // Spilled: written from the spill file; one kept for the shadow
+            // area stays there until finish writes it home.
+            FB_TRY(write_changed_page(c.number, home < e0 ? shadow_end : home));
+            if (home < e0) {
+                shadow_end += c.bytes;
+                kept_.push_back(c.number);
+            } else {
+                spill_.erase(c.number);
+            }
+            continue;
+        }
+        Page* p = c.page;
         finish_image(*p, p->image);
-        const std::uint64_t home = page_offset(p->number);
         if (home < e0) {
             FB_TRY(write_block(shadow_end, p->image.data(), p->image.size()));
             shadow_end += p->image.size();
@@ -135,10 +165,24 @@ Status Pager::prepare_locked() {
     return s;
 }
 
+Status Pager::write_changed_page(PageNo n, std::uint64_t offset) {
+    SpillFile::Entry* e = spill_.find(n);
+    if (e == nullptr) return Status::check(1143);
+    FB_TRY(spill_.read(*e, spill_buffer_));
+    Page address;  // a leaf: the address is all there is to fill in
+    address.number = n;
+    finish_image(address, spill_buffer_);
+    return write_block(offset, spill_buffer_.data(), spill_buffer_.size());
+}
+
 Status Pager::write_kept_pages() {
     for (PageNo n : kept_) {
         Page* p = cache_.find(n);
-        if (p == nullptr || !p->dirty) return Status::check(1143);
+        if (p == nullptr) {
+            FB_TRY(write_changed_page(n, page_offset(n)));
+            continue;
+        }
+        if (!p->dirty) return Status::check(1143);
         FB_TRY(write_block(page_offset(n), p->image.data(), p->image.size()));
     }
     return write_header_at(0, header_);
@@ -188,6 +232,8 @@ Status Pager::finish() {
         p->image_valid = false;
     }
     kept_.clear();
+    // Every spilled page is home now.
+    spill_.clear();
     ++generation_;
     locks_->release_commit_lock();
     return Status::success();

@@ -210,6 +210,22 @@ const Case kCases[] = {
              ASSERT_TRUE(p.insert(key_of(i) + std::string(300, 'z'), 3).ok());
          }
      }},
+    // Changes far over a tiny dirty budget: most changed leaves are in the
+    // spill file when the commit starts.
+    {"SpilledNewFile", nullptr,
+     [](Pager& p) {
+         p.set_dirty_budget(3000);
+         fill(p, 0, 400, 1, 40);
+         ASSERT_GT(p.spilled_pages(), 3u);
+     }},
+    {"SpilledChangesToExistingPages", [](Pager& p) { fill(p, 0, 600, 2, 30); },
+     [](Pager& p) {
+         p.set_dirty_budget(3000);
+         fill(p, 1, 600, 4, 30);
+         for (int i = 100; i < 300; i += 2)
+             ASSERT_TRUE(p.erase(key_of(i)).ok());
+         ASSERT_GT(p.spilled_pages(), 3u);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commits, CommitCrash, ::testing::ValuesIn(kCases),

@@ -38,6 +38,13 @@ class StoppingFileSystem : public platform::FileSystem {
     platform::IoStatus copy(const std::string& from, const std::string& to) override {
         return base_.copy(from, to);
     }
+    platform::IoStatus open_temporary(const std::string& folder,
+                                      std::unique_ptr<platform::File>& out) override {
+        std::unique_ptr<platform::File> file;
+        platform::IoStatus io = base_.open_temporary(folder, file);
+        if (io.ok()) out = std::make_unique<StoppingFile>(*this, std::move(file));
+        return io;
+    }
 
   private:
     bool spend() {
