@@ -55,6 +55,7 @@ struct Pager::CommitMover final : PageMover {
 Status Pager::commit_move(PageNo from, PageNo to) {
     SpillFile::Entry* spilled = spill_.empty() ? nullptr : spill_.find(from);
     if (spilled == nullptr) return move_page(from, to);
+    forget_paths();  // an index page changes
     if (header_.root_page == from) {
         header_.root_page = to;
     } else {
