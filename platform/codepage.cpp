@@ -2,23 +2,47 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace fb::platform {
 namespace {
 #include "platform/codepage_tables.inc"
 }  // namespace
 
-std::uint8_t ansi_to_oem(std::uint8_t c) { return kAnsiToOem[c]; }
-std::uint8_t oem_to_ansi(std::uint8_t c) { return kOemToAnsi[c]; }
+std::uint8_t ansi_to_oem(std::uint8_t c) {
+    return kAnsiToOem[c];
+}
+std::uint8_t oem_to_ansi(std::uint8_t c) {
+    return kOemToAnsi[c];
+}
+
+namespace {
+
+// Bytes below 0x80 map to themselves, so eight at a time are looked at first
+// and a group without a high bit (padding spaces, digits, Latin text) is left
+// as it is.
+void convert(const std::array<std::uint8_t, 256>& table, char* data, std::size_t size) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t group;
+        std::memcpy(&group, data + i, 8);
+        if ((group & kHighBits) == 0) continue;
+        for (std::size_t j = i; j < i + 8; ++j)
+            data[j] = static_cast<char>(table[static_cast<std::uint8_t>(data[j])]);
+    }
+    for (; i < size; ++i)
+        data[i] = static_cast<char>(table[static_cast<std::uint8_t>(data[i])]);
+}
+
+}  // namespace
 
 void ansi_to_oem(char* data, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i)
-        data[i] = static_cast<char>(kAnsiToOem[static_cast<std::uint8_t>(data[i])]);
+    convert(kAnsiToOem, data, size);
 }
 
 void oem_to_ansi(char* data, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i)
-        data[i] = static_cast<char>(kOemToAnsi[static_cast<std::uint8_t>(data[i])]);
+    convert(kOemToAnsi, data, size);
 }
 
 std::string ansi_to_oem(std::string_view text) {
@@ -33,7 +57,9 @@ std::string oem_to_ansi(std::string_view text) {
     return out;
 }
 
-char32_t ansi_to_unicode(std::uint8_t c) { return c < 0x80 ? c : kAnsiHigh[c - 0x80]; }
+char32_t ansi_to_unicode(std::uint8_t c) {
+    return c < 0x80 ? c : kAnsiHigh[c - 0x80];
+}
 
 namespace {
 
@@ -55,7 +81,8 @@ void append_utf8(std::string& out, char32_t cp) {
 struct UnicodeToAnsi {
     std::array<std::uint8_t, 0x2200> map{};
     UnicodeToAnsi() {
-        for (int b = 0x80; b < 0x100; ++b) map[kAnsiHigh[b - 0x80]] = static_cast<std::uint8_t>(b);
+        for (int b = 0x80; b < 0x100; ++b)
+            map[kAnsiHigh[b - 0x80]] = static_cast<std::uint8_t>(b);
     }
 };
 
@@ -71,7 +98,8 @@ std::uint8_t unicode_to_ansi(char32_t cp) {
 std::string ansi_to_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
-    for (char c : text) append_utf8(out, ansi_to_unicode(static_cast<std::uint8_t>(c)));
+    for (char c : text)
+        append_utf8(out, ansi_to_unicode(static_cast<std::uint8_t>(c)));
     return out;
 }
 
@@ -81,13 +109,20 @@ std::string utf8_to_ansi(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         auto b = static_cast<std::uint8_t>(text[i]);
-        int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+        int extra = b < 0x80           ? 0
+                    : (b >> 5) == 0x6  ? 1
+                    : (b >> 4) == 0xE  ? 2
+                    : (b >> 3) == 0x1E ? 3
+                                       : -1;
         if (extra < 0) {
             out += '?';
             ++i;
             continue;
         }
-        char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        char32_t cp = extra == 0   ? b
+                      : extra == 1 ? (b & 0x1F)
+                      : extra == 2 ? (b & 0x0F)
+                                   : (b & 0x07);
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
             if (i + k >= text.size()) {

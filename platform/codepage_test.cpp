@@ -18,7 +18,7 @@ TEST(Codepage, CyrillicLettersMapBetweenAnsiAndOem) {
         {0xA8, 0xF0},  // Ё
         {0xB8, 0xF1},  // ё
         {0xB9, 0xFC},  // №
-        {'A', 'A'},    {' ', ' '}, {0x00, 0x00},
+        {'A', 'A'},   {' ', ' '}, {0x00, 0x00},
     };
     for (auto c : cases) {
         EXPECT_EQ(ansi_to_oem(c.ansi), c.oem) << int(c.ansi);
@@ -28,12 +28,37 @@ TEST(Codepage, CyrillicLettersMapBetweenAnsiAndOem) {
 
 TEST(Codepage, AnsiOemConversionIsLosslessForEveryByte) {
     std::string all;
-    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
     std::string oem = ansi_to_oem(all);
     std::string seen(256, 0);
-    for (char c : oem) seen[static_cast<std::uint8_t>(c)]++;
-    for (int b = 0; b < 256; ++b) EXPECT_EQ(seen[b], 1) << "OEM byte " << b << " used twice or never";
+    for (char c : oem)
+        seen[static_cast<std::uint8_t>(c)]++;
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(seen[b], 1) << "OEM byte " << b << " used twice or never";
     EXPECT_EQ(oem_to_ansi(oem), all);
+}
+
+// Runs of every length with high bytes at every place (and none) convert as
+// byte by byte, in place and as strings.
+TEST(Codepage, RangesConvertAsEachByteWherever) {
+    for (std::size_t length = 0; length <= 27; ++length) {
+        for (std::size_t high = 0; high <= length; ++high) {
+            std::string ansi(length, ' ');
+            for (std::size_t i = 0; i < length; ++i)
+                ansi[i] = static_cast<char>('a' + i);
+            if (high < length) ansi[high] = '\xC0';     // А, or no high byte at all
+            if (length > 9) ansi[length - 1] = '\xFF';  // я in the last group
+            std::string expected = ansi;
+            for (char& c : expected)
+                c = static_cast<char>(ansi_to_oem(static_cast<std::uint8_t>(c)));
+            std::string oem = ansi;
+            ansi_to_oem(oem.data(), oem.size());
+            EXPECT_EQ(oem, expected) << length << " " << high;
+            EXPECT_EQ(ansi_to_oem(ansi), expected);
+            EXPECT_EQ(oem_to_ansi(oem), ansi) << length << " " << high;
+        }
+    }
 }
 
 TEST(Codepage, Utf8RoundTripAndBadInput) {
@@ -46,16 +71,22 @@ TEST(Codepage, Utf8RoundTripAndBadInput) {
         std::string in, out;
     } cases[] = {
         {"", ""},
-        {"\xE4\xB8\xAD", "?"},     // a CJK character Windows-1251 lacks
-        {"\xD0", "?"},             // truncated two-byte sequence
-        {"\xFF" "a", "?a"},        // invalid lead byte
-        {"\xD0" "a", "?a"},        // continuation byte missing
+        {"\xE4\xB8\xAD", "?"},  // a CJK character Windows-1251 lacks
+        {"\xD0", "?"},          // truncated two-byte sequence
+        {"\xFF"
+         "a",
+         "?a"},  // invalid lead byte
+        {"\xD0"
+         "a",
+         "?a"},                    // continuation byte missing
         {"\xE2\x84\x96", "\xB9"},  // U+2116 NUMERO SIGN
     };
-    for (const auto& c : cases) EXPECT_EQ(utf8_to_ansi(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(utf8_to_ansi(c.in), c.out) << c.in;
 
     std::string all;
-    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
     EXPECT_EQ(utf8_to_ansi(ansi_to_utf8(all)), all);
 }
 

@@ -27,9 +27,10 @@ Status write_key_counter(Pager& pager, std::uint32_t table, std::uint8_t key,
 KeyLookup::KeyLookup(Pager& pager, std::uint32_t table, const KeyEncoder& encoder, std::uint8_t key)
     : pager_(pager), table_(table), encoder_(encoder), key_(key), prefix_(key_prefix(table, key)) {}
 
-Status KeyLookup::accept(const Cursor& at, bool found_record, KeyEntry& out, bool& found) const {
+Status KeyLookup::accept(bool found_record, KeyEntry& out, bool& found) const {
     found = false;
     if (!found_record) return Status::success();
+    const Cursor& at = at_;
     std::string_view key = at.key_view();
     if (key.substr(0, prefix_.size()) != prefix_) return Status::success();
     auto record = encoder_.entry_record(key_, key, at.data_view());
@@ -42,48 +43,51 @@ Status KeyLookup::accept(const Cursor& at, bool found_record, KeyEntry& out, boo
 }
 
 Status KeyLookup::first(KeyEntry& out, bool& found) {
-    Cursor at;
     bool f = false;
-    FB_TRY(pager_.find_after(prefix_, at, f));
-    return accept(at, f, out, found);
+    FB_TRY(pager_.find_after(prefix_, at_, f));
+    return accept(f, out, found);
 }
 
 Status KeyLookup::last(KeyEntry& out, bool& found) {
-    Cursor at;
     bool f = false;
-    FB_TRY(pager_.find_before(key_prefix(table_, static_cast<std::uint8_t>(key_ + 1)), at, f));
-    return accept(at, f, out, found);
+    FB_TRY(pager_.find_before(key_prefix(table_, static_cast<std::uint8_t>(key_ + 1)), at_, f));
+    return accept(f, out, found);
 }
 
 Status KeyLookup::next(std::string_view from, KeyEntry& out, bool& found) {
-    Cursor at;
     bool f = false;
-    FB_TRY(pager_.find_after(from, at, f));
-    return accept(at, f, out, found);
+    FB_TRY(pager_.find_after(from, at_, f));
+    return accept(f, out, found);
 }
 
 Status KeyLookup::previous(std::string_view from, KeyEntry& out, bool& found) {
-    Cursor at;
     bool f = false;
-    FB_TRY(pager_.find_before(from, at, f));
-    return accept(at, f, out, found);
+    FB_TRY(pager_.find_before(from, at_, f));
+    return accept(f, out, found);
+}
+
+Status KeyLookup::step(bool forward, KeyEntry& out, bool& found) {
+    bool f = false;
+    if (forward)
+        FB_TRY(pager_.next(at_, f));
+    else
+        FB_TRY(pager_.previous(at_, f));
+    return accept(f, out, found);
 }
 
 Status KeyLookup::at_or_before(std::string_view key, KeyEntry& out, bool& found) {
-    Cursor at;
     bool f = false;
-    FB_TRY(pager_.find_exact(key, at, f));
-    if (!f) FB_TRY(pager_.find_before(key, at, f));
-    return accept(at, f, out, found);
+    FB_TRY(pager_.find_exact(key, at_, f));
+    if (!f) FB_TRY(pager_.find_before(key, at_, f));
+    return accept(f, out, found);
 }
 
 Status KeyLookup::position(std::string_view record, bool forward, KeyEntry& out, bool& found) {
     std::string search = encoder_.search_key(table_, key_, record, forward);
     if (!forward) return at_or_before(search, out, found);
-    Cursor at;
     bool f = false;
-    FB_TRY(pager_.find_at_or_after(search, at, f));
-    return accept(at, f, out, found);
+    FB_TRY(pager_.find_at_or_after(search, at_, f));
+    return accept(f, out, found);
 }
 
 std::string KeyLookup::key_from_position(std::string_view position) const {
@@ -97,26 +101,23 @@ std::string KeyLookup::key_from_position(std::string_view position) const {
 Status KeyLookup::position_at(std::string_view position, bool forward, KeyEntry& out, bool& found) {
     std::string key = key_from_position(position);
     if (!forward) return at_or_before(key, out, found);
-    Cursor at;
     bool f = false;
-    FB_TRY(pager_.find_at_or_after(key, at, f));
-    return accept(at, f, out, found);
+    FB_TRY(pager_.find_at_or_after(key, at_, f));
+    return accept(f, out, found);
 }
 
 Status KeyLookup::find_by_value(std::string_view record, KeyEntry& out, bool& found) {
     found = false;
     if (encoder_.layout().keys.at(key_).unique()) {
-        Cursor at;
         bool f = false;
-        FB_TRY(pager_.find_exact(encoder_.entry_key(table_, key_, record, 0), at, f));
-        return accept(at, f, out, found);
+        FB_TRY(pager_.find_exact(encoder_.entry_key(table_, key_, record, 0), at_, f));
+        return accept(f, out, found);
     }
     std::string search = encoder_.search_key(table_, key_, record, true);
     std::string_view value = std::string_view(search).substr(0, search.size() - 4);
-    Cursor at;
     bool f = false;
-    FB_TRY(pager_.find_at_or_after(search, at, f));
-    FB_TRY(accept(at, f, out, found));
+    FB_TRY(pager_.find_at_or_after(search, at_, f));
+    FB_TRY(accept(f, out, found));
     if (found && std::string_view(out.key).substr(0, value.size()) != value) found = false;
     return Status::success();
 }

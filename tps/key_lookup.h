@@ -64,8 +64,15 @@ class KeyLookup {
     // Entry count and missing-from number from the key counter (zeros when it is missing).
     Status count(std::uint32_t& entries, std::uint32_t& missing_from);
 
+    // Where the last find or step left the lookup: the record it reached (an entry when that
+    // call found one). A caller may keep it and put it back to step on from there later.
+    Cursor& cursor() { return at_; }
+    // The entry after (before) the cursor's, as next (previous) from its key part would find
+    // it: the pager steps within the cursor's leaf while its tree is unchanged.
+    Status step(bool forward, KeyEntry& out, bool& found);
+
   private:
-    Status accept(const Cursor& at, bool found_record, KeyEntry& out, bool& found) const;
+    Status accept(bool found_record, KeyEntry& out, bool& found) const;
     Status at_or_before(std::string_view key, KeyEntry& out, bool& found);
 
     Pager& pager_;
@@ -73,6 +80,7 @@ class KeyLookup {
     const KeyEncoder& encoder_;
     std::uint8_t key_;
     std::string prefix_;
+    Cursor at_;
 };
 
 // The duplicate check of a row about to be stored: for each unique key that the row is not

@@ -22,11 +22,7 @@ Status KeyRowWalk::settle(KeyEntry entry, bool entry_found, bool forward, KeyRow
             return s;
         }
         if (s.code != Error::RecordNotFound) return s;
-        const std::string from = entry.key;
-        if (forward)
-            FB_TRY(lookup_.next(from, entry, entry_found));
-        else
-            FB_TRY(lookup_.previous(from, entry, entry_found));
+        FB_TRY(lookup_.step(forward, entry, entry_found));
     }
     return Status::success();
 }
@@ -57,6 +53,14 @@ Status KeyRowWalk::previous(std::string_view from, KeyRow& out, bool& found) {
     bool f = false;
     FB_TRY(lookup_.previous(from, e, f));
     return settle(std::move(e), f, false, out, found);
+}
+
+Status KeyRowWalk::step(const Cursor& from, bool forward, KeyRow& out, bool& found) {
+    lookup_.cursor() = from;
+    KeyEntry e;
+    bool f = false;
+    FB_TRY(lookup_.step(forward, e, f));
+    return settle(std::move(e), f, forward, out, found);
 }
 
 Status KeyRowWalk::from_value(std::string_view image, bool forward, KeyRow& out, bool& found) {

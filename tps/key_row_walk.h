@@ -2,7 +2,8 @@
 //
 // Each key entry (key_encoder.h) leads to its row by the record number it carries; an entry
 // whose row cannot be found (T F3 R missing) is passed over, in the direction of the walk, so
-// a walk only ever returns rows that exist.
+// a walk only ever returns rows that exist. A walk that keeps the entry cursor of its last row
+// steps on from it (step) and gets exactly what a find after that entry's key part gets.
 #pragma once
 
 #include <cstdint>
@@ -38,10 +39,18 @@ class KeyRowWalk {
     Status from_value(std::string_view image, bool forward, KeyRow& out, bool& found);
     // The row at or after (forward) or at or before (backward) a position string.
     Status from_position(std::string_view position, bool forward, KeyRow& out, bool& found);
+    // The row of the entry after (before) the one `from` stands on: `from` is the entry
+    // cursor a call before found (cursor()), kept by the caller between operations. While
+    // the entries' tree is unchanged this steps within the entry's leaf; otherwise it finds
+    // afresh after (before) the entry's key part, as next (previous) would.
+    Status step(const Cursor& from, bool forward, KeyRow& out, bool& found);
+
+    // The entry cursor of the row last found.
+    Cursor& cursor() { return lookup_.cursor(); }
 
   private:
-    // Reads the row of `entry`, stepping on in the walk's direction past entries whose row
-    // is gone.
+    // Reads the row of `entry` (the lookup's cursor stands on it), stepping on in the walk's
+    // direction past entries whose row is gone.
     Status settle(KeyEntry entry, bool entry_found, bool forward, KeyRow& out, bool& found);
 
     Table& table_;

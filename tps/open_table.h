@@ -164,6 +164,11 @@ class OpenTable {
         std::string position;      // Position start (key walks)
         bool started = false;
         std::string last_key;  // key walks: entry key part of the last row reached
+        // Key walks: the entry cursor of the last row reached, in the pager that holds
+        // the key's entries, so that the next step needs no descent while that pager's
+        // tree is unchanged (the cursor checks that itself).
+        Cursor at;
+        const Pager* at_pager = nullptr;
     };
     // Runs one operation on an open table: the failed and closed states, the
     // critical section, the access and the commit at its end; the outcome
@@ -195,7 +200,9 @@ class OpenTable {
     // The row after (before) the walk position, read as next()/previous() do.
     Status read_step(bool forward);
     Status walk_step(bool forward, bool read, bool& found, std::uint32_t& record,
-                     std::string& image, std::string& entry_key);
+                     std::string& image, std::string& entry_key, Cursor& entry_at);
+    // Makes the row a step reached the walk's position.
+    void walk_to(std::uint32_t record, std::string& entry_key, Cursor& entry_at);
     Status walk_probe(bool forward, bool& exists);
     Status add_row(bool upkeep);
     Status build_impl(std::optional<std::uint8_t> key);

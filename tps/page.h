@@ -113,6 +113,19 @@ class Page {
         if (!is_leaf()) children_.push_back(child);
         image_valid = false;
     }
+    // Adds a record of `length` bytes after the last one and returns where its
+    // bytes go (valid until the next change of the page); the caller fills them.
+    std::uint8_t* append_space(std::size_t length, std::uint16_t key_length, PageNo child = 0) {
+        RecordRef r;
+        r.offset = static_cast<std::uint32_t>(bytes_.size());
+        r.length = static_cast<std::uint16_t>(length);
+        r.key_length = key_length;
+        bytes_.resize(bytes_.size() + length);
+        refs_.push_back(r);
+        if (!is_leaf()) children_.push_back(child);
+        image_valid = false;
+        return bytes_.data() + r.offset;
+    }
     void erase(std::size_t pos);
     // Moves records [from, count()) to the end of other (same level).
     void move_tail(std::size_t from, Page& other);

@@ -134,41 +134,46 @@ Status decode_page(Bytes image, PageNo number, Page& out) {
     out.estimate = static_cast<std::int64_t>(estimate);
     out.dirty = false;
     out.image_valid = false;
-    out.reserve(count, stream.size());
+    // The records' bytes: the estimate counts them (plus a little per record)
+    // when it is sound; the stream's size bounds them from below.
+    out.reserve(count, std::max(estimate, stream.size()));
 
-    thread_local std::vector<std::uint8_t> rec;
-    rec.clear();
+    // Each record is built in place in the page: its first P bytes from the
+    // record before it, the rest from the stream.
     std::size_t length = 0;
     std::size_t key_length = 0;
+    std::size_t previous = 0;  // length of the record before
     std::size_t pos = 0;
+    const std::uint8_t* in = stream.data();
+    const std::size_t size = stream.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (pos >= stream.size()) return Status::check(1602);
-        const std::uint8_t flag = stream[pos++];
+        if (pos >= size) return Status::check(1602);
+        const std::uint8_t flag = in[pos++];
         const std::size_t shared = flag & 0x3F;
         if (flag & kHasLength) {
-            if (stream.size() - pos < 2) return Status::check(1602);
-            length = get16(stream.data() + pos);
+            if (size - pos < 2) return Status::check(1602);
+            length = get16(in + pos);
             pos += 2;
         }
         if (flag & kHasKeyLength) {
-            if (stream.size() - pos < 2) return Status::check(1602);
-            key_length = get16(stream.data() + pos);
+            if (size - pos < 2) return Status::check(1602);
+            key_length = get16(in + pos);
             pos += 2;
         }
-        if (shared > rec.size() || shared > length || key_length > length ||
-            length > kMaxRecordLength || stream.size() - pos < length - shared) {
+        if (shared > previous || shared > length || key_length > length ||
+            length > kMaxRecordLength || size - pos < length - shared) {
             return Status::check(1602);
         }
-        // The record is the previous one's first P bytes, then the stream's.
-        rec.resize(length);
-        if (length > shared) std::memcpy(rec.data() + shared, stream.data() + pos, length - shared);
-        pos += length - shared;
         PageNo child = 0;
         if (level != 0) child = get32(p + kPageHeaderBytes + 4 * i);
-        if (i > 0 && compare_keys(out.key(i - 1), Bytes(rec.data(), key_length)) >= 0) {
+        std::uint8_t* rec = out.append_space(length, static_cast<std::uint16_t>(key_length), child);
+        if (shared > 0) std::memcpy(rec, out.record(i - 1).data(), shared);
+        if (length > shared) std::memcpy(rec + shared, in + pos, length - shared);
+        pos += length - shared;
+        if (i > 0 && compare_keys(out.key(i - 1), out.key(i)) >= 0) {
             return Status::check(kPageOrderCheck);
         }
-        out.append(Bytes(rec), static_cast<std::uint16_t>(key_length), child);
+        previous = length;
     }
     if (pos != stream.size()) return Status::check(1602);
     return Status::success();

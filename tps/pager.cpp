@@ -56,16 +56,7 @@ Status Pager::close() {
     if (!file_) return Status::success();
     cache_.begin_operation();
     Status s = commit();
-    if (s.ok() && access_ == platform::Access::ReadWrite && header_valid_) {
-        std::uint64_t size = 0;
-        platform::IoStatus io = file_->size(size);
-        if (!io.ok()) {
-            s = from_io(io);
-        } else if (size > header_.file_end()) {
-            io = file_->truncate(header_.file_end());
-            if (!io.ok()) s = from_io(io);
-        }
-    }
+    if (s.ok() && access_ == platform::Access::ReadWrite && header_valid_) s = trim_end();
     active_ = false;
     fresh_ = false;
     in_transaction_ = false;
@@ -74,6 +65,25 @@ Status Pager::close() {
     locks_->release_all();
     file_.reset();
     return s;
+}
+
+Status Pager::trim_end() {
+    // Other programs may have grown the file since this pager last read its
+    // header, or have a commit under way whose shadow area lies past the
+    // zones: the end is cut only under the commit lock (no commit runs then;
+    // when it is busy the tidying is left to a later close) and by the header
+    // as the file has it now, never while a shadow area is announced.
+    if (locks_->uses_commit_lock() && !locks_->take_commit_lock(LockWait::Brief).ok())
+        return Status::success();
+    CommitLockGuard unlock(*locks_);
+    FileHeader on_disk;
+    std::uint64_t present = 0;
+    Status s = read_header_at_zero(on_disk, present);
+    if (!s.ok() || present == 0 || on_disk.shadow_start != on_disk.shadow_end) return s;
+    std::uint64_t size = 0;
+    platform::IoStatus io = file_->size(size);
+    if (io.ok() && size > on_disk.file_end()) io = file_->truncate(on_disk.file_end());
+    return io.ok() ? Status::success() : from_io(io);
 }
 
 Status Pager::begin_access() {
@@ -139,16 +149,19 @@ Status Pager::refresh_header() {
 }
 
 Status Pager::read_header_at_zero(FileHeader& out, std::uint64_t& size) {
-    platform::IoStatus io = file_->size(size);
-    if (!io.ok()) return from_io(io);
-    if (size == 0) {
+    // One read tells the size classes apart as well as a size query would: a
+    // whole header, a file shorter than a header, or an empty file.
+    std::array<std::uint8_t, FileHeader::kSize> bytes{};
+    std::size_t got = 0;
+    platform::IoStatus io = file_->read(0, bytes.data(), bytes.size(), got);
+    if (!io.ok())
+        return io.code == platform::IoStatus::kIoError ? Status::check(2277) : from_io(io);
+    size = got;
+    if (got == 0) {
         out = FileHeader::fresh();
         return Status::success();
     }
-    if (size < FileHeader::kSize) return Status::error(Error::InvalidDataFile);
-    std::array<std::uint8_t, FileHeader::kSize> bytes{};
-    Status s = read_block(0, bytes.data(), bytes.size());
-    if (!s.ok()) return s.extended_code == 2172 ? Status::error(Error::InvalidDataFile) : s;
+    if (got < FileHeader::kSize) return Status::error(Error::InvalidDataFile);
     return FileHeader::decode(bytes, out);
 }
 

@@ -86,7 +86,9 @@ class Pager final : private PageMover {
     Pager(const Pager&) = delete;
     Pager& operator=(const Pager&) = delete;
 
-    // Commits, truncates the file to the end of its zones and closes it.
+    // Commits, truncates the file to the end of its zones as the file's header
+    // has them now (left as it is while another program's commit holds the
+    // commit lock) and closes it.
     Status close();
 
     // Access bracket: begin refreshes the header (dropping the cache when the
@@ -227,6 +229,8 @@ class Pager final : private PageMover {
           platform::Access access, platform::Share share);
 
     Status refresh_header();
+    // Cuts the file after the end of its zones (close).
+    Status trim_end();
     void drop_cache();
     Status ensure_tree();
     Status fetch(PageNo n, Page*& out);
@@ -247,6 +251,11 @@ class Pager final : private PageMover {
     Status seek(Bytes key, Seek how, Cursor& at, bool& found);
     Status seek_end(bool at_start, Cursor& at, bool& found);
     void set_cursor(Cursor& at, const Page* leaf, std::size_t index);
+    // The leaf that still holds the cursor's record at its index, or null
+    // (s tells a failed page read apart).
+    const Page* cursor_leaf(const Cursor& at, Status& s);
+    // A start for generation_ that no other pager of the process shares.
+    static std::uint64_t generation_base();
 
     static bool needs_split(const Page& page);
     // The checks of insert before anything changes; then the leaf and the
@@ -293,7 +302,7 @@ class Pager final : private PageMover {
     bool active_ = false;
     PageCache cache_;
     PageNo next_temp_ = 0;
-    std::uint64_t generation_ = 1;
+    std::uint64_t generation_ = generation_base();
     std::vector<Step> path_;
     // The last few paths descend produced, reused for a key that would take
     // the same path: valid while no index page changes and no page leaves the

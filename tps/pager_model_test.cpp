@@ -1,5 +1,7 @@
 // Random inserts and deletes checked against an ordered map, with commits and
 // reopenings at random points and the integrity check after each reopening.
+// A cursor kept across all of it steps after every operation and must reach
+// what a fresh find after (before) its key reaches.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -135,16 +137,59 @@ class PagerModelTest : public ::testing::TestWithParam<unsigned> {
         ASSERT_EQ(found, map_.count(key) == 1);
     }
 
+    // One step of the kept cursor, in a direction of its own random choice;
+    // without a cursor it is placed at the first record at or after `from`.
+    void step_kept(std::mt19937& rng, const std::string& from) {
+        bool found = false;
+        if (!kept_.valid()) {
+            ASSERT_TRUE(pager_->find_at_or_after(from, kept_, found).ok());
+            auto at = map_.lower_bound(from);
+            ASSERT_EQ(found, at != map_.end());
+            if (found) {
+                ASSERT_EQ(kept_.key_view(), at->first);
+            }
+            kept_key_ = found ? at->first : std::string();
+            return;
+        }
+        const bool forward = rng() % 3 != 0;
+        ASSERT_TRUE((forward ? pager_->next(kept_, found) : pager_->previous(kept_, found)).ok());
+        if (forward) {
+            auto after = map_.upper_bound(kept_key_);
+            ASSERT_EQ(found, after != map_.end()) << "after a kept cursor";
+            if (found) {
+                ASSERT_EQ(kept_.key_view(), after->first) << "after a kept cursor";
+            }
+        } else {
+            auto at = map_.lower_bound(kept_key_);
+            ASSERT_EQ(found, at != map_.begin()) << "before a kept cursor";
+            if (found) {
+                ASSERT_EQ(kept_.key_view(), std::prev(at)->first) << "before a kept cursor";
+            }
+        }
+        // At either end the cursor stays where it was.
+        if (!found) {
+            ASSERT_EQ(kept_.key_view(), kept_key_);
+        }
+        kept_key_ = std::string(kept_.key_view());
+        // Now and then the walk starts over elsewhere.
+        if (rng() % 200 == 0) kept_.reset();
+    }
+
     platform::MemoryFileSystem fs_;
     std::unique_ptr<Pager> pager_;
     std::map<std::string, Stored> map_;
+    Cursor kept_;
+    std::string kept_key_;
 };
 
 TEST_P(PagerModelTest, MatchesAnOrderedMap) {
     Model model(GetParam());
     auto& rng = model.rng();
+    std::mt19937 walk_rng(GetParam() * 31u);
     open();
     for (int step = 0; step < 2500; ++step) {
+        step_kept(walk_rng, "a");
+        if (HasFatalFailure()) return;
         const unsigned op = rng() % 100;
         if (op < 58) {
             const std::string key = model.random_key();
@@ -189,6 +234,7 @@ TEST_P(PagerModelTest, MatchesAnOrderedMap) {
 TEST_P(PagerModelTest, ManyTinyRecords) {
     // Pages of hundreds of records split by count; deletes empty whole leaves.
     std::mt19937 rng(GetParam() * 7919u);
+    std::mt19937 walk_rng(GetParam() * 37u);
     open();
     auto tiny_key = [&] {
         std::string k(2 + rng() % 5, '\0');
@@ -197,6 +243,8 @@ TEST_P(PagerModelTest, ManyTinyRecords) {
         return k;
     };
     for (int step = 0; step < 6000; ++step) {
+        step_kept(walk_rng, std::string(1, static_cast<char>(walk_rng() % 40)));
+        if (HasFatalFailure()) return;
         const unsigned op = rng() % 100;
         if (op < 78) {
             const std::string key = tiny_key();

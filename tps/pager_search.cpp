@@ -17,6 +17,8 @@
 // whenever any page leaves the cache; leaf records may change freely under it.
 #include "tps/pager.h"
 
+#include <atomic>
+
 namespace fb::tps {
 
 namespace {
@@ -156,6 +158,7 @@ void Pager::set_cursor(Cursor& at, const Page* leaf, std::size_t index) {
 
 Status Pager::seek(Bytes key, Seek how, Cursor& at, bool& found) {
     found = false;
+    at.valid_ = false;
     cache_.begin_operation();
     FB_TRY(descend(key, path_));
     const Page* leaf = path_.back().page;
@@ -222,6 +225,7 @@ Status Pager::first(Cursor& at, bool& found) {
 
 Status Pager::last(Cursor& at, bool& found) {
     found = false;
+    at.valid_ = false;
     cache_.begin_operation();
     FB_TRY(ensure_tree());
     path_.clear();
@@ -247,19 +251,45 @@ Status Pager::last(Cursor& at, bool& found) {
     return Status::success();
 }
 
+std::uint64_t Pager::generation_base() {
+    static std::atomic<std::uint64_t> pagers{0};
+    return (pagers.fetch_add(1, std::memory_order_relaxed) + 1) << 32;
+}
+
+// The cursor's record is still where the cursor says while the tree is the
+// one it was found in: the generation moves with every change, every drop of
+// the cache (another program's commit seen by a refresh) and every commit, and
+// its high half is the pager's own (generation_base), so a cursor of another
+// pager never matches. The record is compared all the same, which costs one
+// short compare and keeps a step from ever trusting a stale index.
+const Page* Pager::cursor_leaf(const Cursor& at, Status& s) {
+    s = Status::success();
+    if (at.generation_ != generation_) return nullptr;
+    Page* leaf = nullptr;
+    s = fetch(at.page_, leaf);
+    if (!s.ok()) return nullptr;
+    if (!leaf->is_leaf() || at.index_ >= leaf->count() ||
+        compare_keys(leaf->key(at.index_), at.key()) != 0)
+        return nullptr;
+    return leaf;
+}
+
 Status Pager::next(Cursor& at, bool& found) {
     found = false;
     if (!at.valid_) return Status::success();
-    if (at.generation_ == generation_) {
-        cache_.begin_operation();
-        Page* leaf = nullptr;
-        FB_TRY(fetch(at.page_, leaf));
+    cache_.begin_operation();
+    // An idle reader sees the latest commit: the refresh drops the cache (and
+    // moves the generation) when another program changed the file.
+    FB_TRY(ensure_tree());
+    Status s;
+    if (const Page* leaf = cursor_leaf(at, s); leaf != nullptr) {
         if (at.index_ + 1 < leaf->count()) {
             set_cursor(at, leaf, at.index_ + 1);
             found = true;
             return Status::success();
         }
     }
+    FB_TRY(s);
     Cursor probe;
     FB_TRY(seek(at.key(), Seek::After, probe, found));
     if (found) at = std::move(probe);
@@ -269,17 +299,18 @@ Status Pager::next(Cursor& at, bool& found) {
 Status Pager::previous(Cursor& at, bool& found) {
     found = false;
     if (!at.valid_) return Status::success();
-    if (at.generation_ == generation_) {
-        cache_.begin_operation();
-        Page* leaf = nullptr;
-        FB_TRY(fetch(at.page_, leaf));
-        if (at.index_ > 0 && at.index_ <= leaf->count()) {
+    cache_.begin_operation();
+    FB_TRY(ensure_tree());
+    Status s;
+    if (const Page* leaf = cursor_leaf(at, s); leaf != nullptr) {
+        if (at.index_ > 0) {
             if (is_empty_record(*leaf, at.index_ - 1)) return Status::success();
             set_cursor(at, leaf, at.index_ - 1);
             found = true;
             return Status::success();
         }
     }
+    FB_TRY(s);
     Cursor probe;
     FB_TRY(seek(at.key(), Seek::Before, probe, found));
     if (found) at = std::move(probe);

@@ -14,16 +14,24 @@ void put_count(std::vector<std::uint8_t>& out, std::size_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
 }
 
+bool get_long_count(std::span<const std::uint8_t> in, std::size_t& pos, std::uint64_t& value);
+
 // Reads one count; false when the input ends inside it. Values too large to
-// matter saturate so that the caller's range check rejects them.
-bool get_count(std::span<const std::uint8_t> in, std::size_t& pos, std::uint64_t& value) {
+// matter saturate so that the caller's range check rejects them. Counts below
+// 0x80 (nearly all of them) take one byte.
+inline bool get_count(std::span<const std::uint8_t> in, std::size_t& pos, std::uint64_t& value) {
     if (pos >= in.size()) return false;
-    std::uint8_t b = in[pos++];
+    const std::uint8_t b = in[pos];
     if (b < 0x80) {
+        ++pos;
         value = b;
         return true;
     }
-    value = b - 0x80;
+    return get_long_count(in, pos, value);
+}
+
+bool get_long_count(std::span<const std::uint8_t> in, std::size_t& pos, std::uint64_t& value) {
+    value = in[pos++] - 0x80u;
     unsigned shift = 7;
     for (;;) {
         if (pos >= in.size()) return false;
@@ -75,7 +83,14 @@ Status decompress(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
         if (!get_count(in, pos, literal) || literal > remaining || literal > in.size() - pos) {
             return Status::check(522);
         }
-        std::memcpy(out.data() + written, in.data() + pos, literal);
+        // Runs are short in text padded with spaces: small ones are copied
+        // in line rather than through a call.
+        if (literal <= 16) {
+            for (std::size_t k = 0; k < literal; ++k)
+                out[written + k] = in[pos + k];
+        } else {
+            std::memcpy(out.data() + written, in.data() + pos, literal);
+        }
         pos += literal;
         written += literal;
         remaining -= literal;
@@ -84,7 +99,13 @@ Status decompress(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
         if (!get_count(in, pos, repeat) || repeat > remaining) return Status::check(530);
         if (repeat > 0) {
             if (written == 0) return Status::check(530);
-            std::memset(out.data() + written, out[written - 1], repeat);
+            const std::uint8_t b = out[written - 1];
+            if (repeat <= 16) {
+                for (std::size_t k = 0; k < repeat; ++k)
+                    out[written + k] = b;
+            } else {
+                std::memset(out.data() + written, b, repeat);
+            }
             written += repeat;
             remaining -= repeat;
         }

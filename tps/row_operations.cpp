@@ -252,7 +252,7 @@ Status OpenTable::set_key_value_record(std::uint8_t key, std::uint32_t record) {
 
 // The row the walk reaches next in a direction, without changing the walk.
 Status OpenTable::walk_step(bool forward, bool read, bool& found, std::uint32_t& record,
-                            std::string& image, std::string& entry_key) {
+                            std::string& image, std::string& entry_key, Cursor& entry_at) {
     (void)read;
     found = false;
     if (walk_.kind == Walk::None) return Status::error(Error::RecordNotAvailable);
@@ -272,9 +272,12 @@ Status OpenTable::walk_step(bool forward, bool read, bool& found, std::uint32_t&
         return forward ? table_->next(from, record, image, found)
                        : table_->previous(from, record, image, found);
     }
-    KeyRowWalk walk(*table_, entries_pager(walk_.key), *encoder_, walk_.key);
+    Pager& entries = entries_pager(walk_.key);
+    KeyRowWalk walk(*table_, entries, *encoder_, walk_.key);
     KeyRow row;
-    if (walk_.started) {
+    if (walk_.started && walk_.at.valid() && walk_.at_pager == &entries) {
+        FB_TRY(walk.step(walk_.at, forward, row, found));
+    } else if (walk_.started) {
         FB_TRY(forward ? walk.next(walk_.last_key, row, found)
                        : walk.previous(walk_.last_key, row, found));
     } else if (walk_.start == Start::Value) {
@@ -288,8 +291,18 @@ Status OpenTable::walk_step(bool forward, bool read, bool& found, std::uint32_t&
         record = row.entry.record;
         image = std::move(row.image);
         entry_key = std::move(row.entry.key);
+        entry_at = std::move(walk.cursor());
     }
     return Status::success();
+}
+
+void OpenTable::walk_to(std::uint32_t record, std::string& entry_key, Cursor& entry_at) {
+    walk_.started = true;
+    walk_.record = record;
+    if (walk_.kind != Walk::Key) return;
+    walk_.last_key = std::move(entry_key);
+    walk_.at = std::move(entry_at);
+    walk_.at_pager = walk_.at.valid() ? &entries_pager(walk_.key) : nullptr;
 }
 
 Status OpenTable::next() {
@@ -305,15 +318,14 @@ Status OpenTable::read_step(bool forward) {
         bool found = false;
         std::uint32_t record = 0;
         std::string image, key;
-        FB_TRY(walk_step(forward, true, found, record, image, key));
+        Cursor at;
+        FB_TRY(walk_step(forward, true, found, record, image, key, at));
         if (!found) {
             current_ = 0;
             return Status::error(Error::RecordNotAvailable);
         }
         FB_TRY(take_hold(record));
-        walk_.started = true;
-        walk_.record = record;
-        walk_.last_key = key;
+        walk_to(record, key, at);
         return after_read(record, image);
     });
 }
@@ -325,11 +337,10 @@ Status OpenTable::skip(int count) {
             bool found = false;
             std::uint32_t record = 0;
             std::string image, key;
-            FB_TRY(walk_step(forward, false, found, record, image, key));
+            Cursor at;
+            FB_TRY(walk_step(forward, false, found, record, image, key, at));
             if (!found) return Status::error(Error::RecordNotAvailable);
-            walk_.started = true;
-            walk_.record = record;
-            walk_.last_key = key;
+            walk_to(record, key, at);
         }
         return Status::success();
     });
@@ -340,7 +351,8 @@ Status OpenTable::end_of_table(bool& at_end) {
         bool found = false;
         std::uint32_t record = 0;
         std::string image, key;
-        FB_TRY(walk_step(true, false, found, record, image, key));
+        Cursor at;
+        FB_TRY(walk_step(true, false, found, record, image, key, at));
         at_end = !found;
         return Status::success();
     });
@@ -351,7 +363,8 @@ Status OpenTable::start_of_table(bool& at_start) {
         bool found = false;
         std::uint32_t record = 0;
         std::string image, key;
-        FB_TRY(walk_step(false, false, found, record, image, key));
+        Cursor at;
+        FB_TRY(walk_step(false, false, found, record, image, key, at));
         at_start = !found;
         return Status::success();
     });

@@ -142,11 +142,11 @@ Status Table::remove(std::uint32_t record) {
 }
 
 Status Table::read(std::uint32_t record, std::string& image) {
-    std::string stored;
+    Cursor at;
     bool found = false;
-    FB_TRY(fetch_stored(record, stored, found));
+    FB_TRY(pager_.find_exact(row_key(number_, record), at, found));
     if (!found) return Status::error(Error::RecordNotFound);
-    image = from_stored(stored);
+    image = from_stored(at.data_view());
     return Status::success();
 }
 
