@@ -68,7 +68,7 @@ class Page {
 
     // Cache bookkeeping (page_cache.h).
     std::uint64_t last_use = 0;
-    std::uint64_t loaded_at = 0;
+    std::uint64_t listed_at = 0;  // last_use when it joined the end of its list
     Page* chain_next = nullptr;
     Page* chain_prev = nullptr;
     Page* lru_prev = nullptr;

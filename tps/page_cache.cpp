@@ -3,9 +3,14 @@
 namespace fb::tps {
 
 void PageCache::trim() {
-    while (clean_ >= kKeepClean && lru_head_ != nullptr) {
+    // Each page goes back to the end at most once: it is stamped when it does.
+    while (clean_ >= kKeepClean && lru_head_ != nullptr && clean_bytes_ > budget_) {
         Page* p = lru_head_;
-        if (p->last_use >= operation_start_ || clean_bytes_ <= budget_) return;
+        if (p->last_use != p->listed_at) {
+            requeue(p);
+            continue;
+        }
+        if (p->last_use >= operation_start_) return;
         remove(p->number);
     }
 }
@@ -17,8 +22,7 @@ Page* PageCache::add(std::unique_ptr<Page> page) {
     p->in_lru = false;
     link_chain(p);
     ++size_;
-    p->loaded_at = ++clock_;
-    p->last_use = clock_;
+    p->last_use = ++clock_;
     if (!p->dirty) ++clean_;
     lru_push_back(p);
     return p;
@@ -83,37 +87,37 @@ void PageCache::clear() {
 
 void PageCache::grow_index() {
     const std::size_t capacity = slots_.empty() ? 64 : slots_.size() * 2;
-    std::vector<Page*> old = std::move(slots_);
-    slots_.assign(capacity, nullptr);
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(capacity, Slot{});
     int bits = 0;
     while ((std::size_t{1} << bits) < capacity)
         ++bits;
     shift_ = 64 - bits;
-    for (Page* p : old) {
-        if (p != nullptr) index_insert(p);
+    for (const Slot& s : old) {
+        if (s.page != nullptr) index_insert(s.page);
     }
 }
 
 void PageCache::index_insert(Page* page) {
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = slot_of(page->number);
-    while (slots_[i] != nullptr)
+    while (slots_[i].page != nullptr)
         i = (i + 1) & mask;
-    slots_[i] = page;
+    slots_[i] = Slot{page->number, page};
 }
 
 void PageCache::index_erase(PageNo n) {
     if (slots_.empty()) return;
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = slot_of(n);
-    while (slots_[i] != nullptr && slots_[i]->number != n)
+    while (slots_[i].page != nullptr && slots_[i].number != n)
         i = (i + 1) & mask;
-    if (slots_[i] == nullptr) return;
+    if (slots_[i].page == nullptr) return;
     // Backward shift: move up every later entry of the run that the hole
     // would otherwise cut off from its home slot.
     std::size_t hole = i;
-    for (std::size_t j = (i + 1) & mask; slots_[j] != nullptr; j = (j + 1) & mask) {
-        const std::size_t home = slot_of(slots_[j]->number);
+    for (std::size_t j = (i + 1) & mask; slots_[j].page != nullptr; j = (j + 1) & mask) {
+        const std::size_t home = slot_of(slots_[j].number);
         // j's entry may fill the hole unless its home lies in (hole, j].
         const bool home_between =
             hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
@@ -121,7 +125,7 @@ void PageCache::index_erase(PageNo n) {
         slots_[hole] = slots_[j];
         hole = j;
     }
-    slots_[hole] = nullptr;
+    slots_[hole] = Slot{};
 }
 
 void PageCache::unlink_chain(Page* page) {
@@ -155,6 +159,7 @@ void PageCache::lru_push_back(Page* page) {
         head = page;
     tail = page;
     page->in_lru = true;
+    page->listed_at = page->last_use;
     page->weight = page->estimate > 0 ? static_cast<std::uint64_t>(page->estimate) : 0;
     (page->dirty ? dirty_bytes_ : clean_bytes_) += page->weight;
 }

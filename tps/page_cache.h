@@ -15,9 +15,14 @@
 // (removed, trimmed, spilled or cleared) counts in removals(), so a holder of
 // page pointers across operations can tell they may be stale.
 //
-// The index is a power-of-two table of page pointers, at most half full,
-// probed linearly from a multiplicative hash of the number; removal shifts the
-// following entries back, so no tombstones build up.
+// A use only stamps the page with the clock; the lists are put in order
+// lazily: a page found at the front of its list that was used since it joined
+// the end goes to the end again (a second chance) instead of being dropped or
+// spilled, so the lists hold the pages in about least-recently-used order.
+//
+// The index is a power-of-two table of (number, page) pairs, at most half
+// full, probed linearly from a multiplicative hash of the number; removal
+// shifts the following entries back, so no tombstones build up.
 #pragma once
 
 #include <array>
@@ -82,8 +87,23 @@ class PageCache {
     // Whether the page was used since the current operation began.
     bool in_operation(const Page* page) const { return page->last_use >= operation_start_; }
     std::uint64_t operation() const { return operation_start_; }
-    // The least recently used dirty page (then follow lru_next), or null.
-    Page* dirty_lru_head() const { return dirty_head_; }
+    // Offers dirty pages least recently used first to f(Page*), which returns
+    // whether to go on and may remove the page it is given; ends at the first
+    // page used in the current operation. Every dirty page is offered at most
+    // once.
+    template <typename F>
+    void offer_dirty(F&& f) {
+        std::size_t visits = 2 * dirty_count();
+        for (Page* p = dirty_head_; p != nullptr && visits > 0; --visits) {
+            Page* next = p->lru_next;
+            if (p->last_use != p->listed_at) {
+                requeue(p);
+            } else {
+                if (in_operation(p) || !f(p)) return;
+            }
+            p = next;
+        }
+    }
 
     // Calls f(Page*) for every cached page (f must not add or remove pages).
     template <typename F>
@@ -95,9 +115,9 @@ class PageCache {
     }
 
   private:
-    struct List {
-        Page* head = nullptr;
-        Page* tail = nullptr;
+    struct Slot {
+        PageNo number = 0;
+        Page* page = nullptr;
     };
 
     static int chain_of(PageNo n) { return static_cast<int>(((n % kChains) + kChains) % kChains); }
@@ -109,8 +129,8 @@ class PageCache {
         if (slots_.empty()) return nullptr;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = slot_of(n);; i = (i + 1) & mask) {
-            Page* p = slots_[i];
-            if (p == nullptr || p->number == n) return p;
+            const Slot& s = slots_[i];
+            if (s.page == nullptr || s.number == n) return s.page;
         }
     }
     void index_insert(Page* page);
@@ -120,16 +140,15 @@ class PageCache {
     void link_chain(Page* page);
     void lru_push_back(Page* page);
     void lru_unlink(Page* page);
-    void touch(Page* page) {
-        page->last_use = ++clock_;
-        if (page->lru_next != nullptr) {  // not already the most recent of its list
-            lru_unlink(page);
-            lru_push_back(page);
-        }
+    void touch(Page* page) { page->last_use = ++clock_; }
+    // Moves a page to the end of its list.
+    void requeue(Page* page) {
+        lru_unlink(page);
+        lru_push_back(page);
     }
 
     std::array<Page*, kChains> chains_{};
-    std::vector<Page*> slots_;  // the index; empty until the first page
+    std::vector<Slot> slots_;  // the index; empty until the first page
     int shift_ = 64;
     Page* lru_head_ = nullptr;  // least recently used clean page
     Page* lru_tail_ = nullptr;

@@ -162,10 +162,21 @@ TEST(PageCache, DirtyPagesAreWeighedAndListedLeastRecentlyUsedFirst) {
     EXPECT_EQ(cache.dirty_bytes(), 4000u);
     EXPECT_TRUE(cache.over_dirty_budget());
     cache.find(0);  // 0 becomes the most recently used
+    cache.begin_operation();
     std::vector<PageNo> order;
-    for (Page* p = cache.dirty_lru_head(); p != nullptr; p = p->lru_next)
+    cache.offer_dirty([&](Page* p) {
         order.push_back(p->number);
+        return true;
+    });
     EXPECT_EQ(order, (std::vector<PageNo>{1, 2, 3, 0}));
+    // A page of the current operation is not offered.
+    cache.find(2);
+    order.clear();
+    cache.offer_dirty([&](Page* p) {
+        order.push_back(p->number);
+        return true;
+    });
+    EXPECT_EQ(order, (std::vector<PageNo>{1, 3, 0}));
     // A dirty page that grows is weighed again when marked.
     Page* p = cache.find(2);
     p->estimate = 2500;
@@ -177,9 +188,6 @@ TEST(PageCache, DirtyPagesAreWeighedAndListedLeastRecentlyUsedFirst) {
     EXPECT_FALSE(cache.over_dirty_budget());
     EXPECT_NE(cache.remove(1), nullptr);
     EXPECT_EQ(cache.dirty_bytes(), 2000u);
-    EXPECT_TRUE(cache.in_operation(cache.find(3)));
-    cache.begin_operation();
-    EXPECT_FALSE(cache.in_operation(cache.dirty_lru_head()));
 }
 
 }  // namespace

@@ -220,25 +220,22 @@ void Pager::spill_pages() {
     // root. A failure is kept for the commit and ends spilling until then.
     if (!spill_status_.ok() || prepared_ || spill_tried_ == cache_.operation()) return;
     const std::uint64_t low = cache_.dirty_budget() - cache_.dirty_budget() / 8;
-    Page* p = cache_.dirty_lru_head();
-    while (p != nullptr && cache_.dirty_bytes() > low && !cache_.in_operation(p)) {
-        Page* next = p->lru_next;
-        if (p->is_leaf() && p->count() > 0 && p->number != header_.root_page) {
-            const std::vector<std::uint8_t>* image = &p->image;
-            Status s = Status::success();
-            if (!p->image_valid) {
-                s = encode_page(*p, spill_buffer_);
-                image = &spill_buffer_;
-            }
-            if (s.ok()) s = spill_.put(p->number, Bytes(*image), p->key(0));
-            if (!s.ok()) {
-                spill_status_ = s;
-                return;
-            }
-            cache_.remove(p->number);
+    cache_.offer_dirty([&](Page* p) {
+        if (!p->is_leaf() || p->count() == 0 || p->number == header_.root_page) return true;
+        const std::vector<std::uint8_t>* image = &p->image;
+        Status s = Status::success();
+        if (!p->image_valid) {
+            s = encode_page(*p, spill_buffer_);
+            image = &spill_buffer_;
         }
-        p = next;
-    }
+        if (s.ok()) s = spill_.put(p->number, Bytes(*image), p->key(0));
+        if (!s.ok()) {
+            spill_status_ = s;
+            return false;
+        }
+        cache_.remove(p->number);
+        return cache_.dirty_bytes() > low;
+    });
     if (cache_.dirty_bytes() > low) spill_tried_ = cache_.operation();
 }
 
