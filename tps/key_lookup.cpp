@@ -21,7 +21,7 @@ Status read_key_counter(Pager& pager, std::uint32_t table, std::uint8_t key, Cou
 Status write_key_counter(Pager& pager, std::uint32_t table, std::uint8_t key,
                          const CounterData& value) {
     const std::string k = counter_key(table, key);
-    return pager.store(k + counter_data(value), k.size());
+    return pager.overwrite(k + counter_data(value), k.size());
 }
 
 KeyLookup::KeyLookup(Pager& pager, std::uint32_t table, const KeyEncoder& encoder, std::uint8_t key)

@@ -166,6 +166,7 @@ Status Pager::read_header_at_zero(FileHeader& out, std::uint64_t& size) {
 }
 
 void Pager::drop_cache() {
+    drop_kept_aside();
     cache_.clear();
     spill_.clear();
     spill_status_ = Status::success();
@@ -261,6 +262,7 @@ Status Pager::read_page(PageNo n, std::unique_ptr<Page>& out) {
 }
 
 Status Pager::inspect_page(PageNo n, const Page*& out) {
+    if (kept_aside_changed_) FB_TRY(write_kept_aside());
     cache_.begin_operation();
     Page* page = nullptr;
     FB_TRY(fetch(n, page));

@@ -99,7 +99,8 @@ class Pager final : private PageMover {
 
     const FileHeader& header() const { return header_; }
     bool has_changes() const {
-        return header_dirty_ || cache_.dirty_count() > 0 || !spill_.empty();
+        return header_dirty_ || cache_.dirty_count() > 0 || !spill_.empty() ||
+               kept_aside_changed_;
     }
     // Changed pages, in memory and spilled.
     std::size_t dirty_pages() const { return cache_.dirty_count() + spill_.count(); }
@@ -131,6 +132,16 @@ class Pager final : private PageMover {
     // Writes the record: replaces the record with its key part, or inserts it
     // when there is none (checks as insert).
     Status store(Bytes record, std::size_t key_length);
+    // Writes the record over the record with its key part. When that record
+    // exists with the same length, a later overwrite of it may be kept aside
+    // (a few records at most, such as counters rewritten by every add) and
+    // written into its page only when the changes are committed: finds, steps
+    // and has_changes see it at once, a store or erase of the key ends it, and
+    // dropping the changes drops it. Otherwise as store.
+    Status overwrite(Bytes record, std::size_t key_length);
+    Status overwrite(std::string_view record, std::size_t key_length) {
+        return overwrite(as_bytes(record), key_length);
+    }
     // Deletes the record with this key part (check 1203 outside an access, 780
     // when there is none).
     Status erase(Bytes key);
@@ -182,6 +193,9 @@ class Pager final : private PageMover {
         remember_paths_ = on;
         forget_paths();
     }
+    // Overwrites may be kept aside (on by default); off, overwrite is store.
+    // Both commit the same records.
+    void set_keep_aside(bool on) { keep_aside_ = on; }
     // How many descents took a remembered path.
     std::uint64_t recalled_paths() const { return recalled_paths_; }
 
@@ -262,6 +276,21 @@ class Pager final : private PageMover {
     // position where the key part belongs (exact when it exists).
     Status place(Bytes record, std::size_t key_length, Page*& leaf, std::size_t& index,
                  bool& exists);
+    Status store_record(Bytes record, std::size_t key_length, std::size_t& replaced_length);
+    // Overwrites kept aside (pager_update.cpp).
+    struct KeptAside {
+        std::vector<std::uint8_t> record;
+        std::size_t key_length = 0;
+        bool changed = false;  // differs from the record in its page
+    };
+    KeptAside* kept_aside(Bytes key);
+    void end_kept_aside(Bytes key);
+    // Writes the changed ones into their pages and forgets them all.
+    Status write_kept_aside();
+    void drop_kept_aside() {
+        kept_aside_.clear();
+        kept_aside_changed_ = false;
+    }
     std::size_t split_point(const Page& page);
     Status split(Page* page);
     Status find_level(Bytes key, std::uint8_t level, Page*& out);
@@ -316,6 +345,9 @@ class Pager final : private PageMover {
     std::uint64_t remembered_removals_ = 0;
     bool remember_paths_ = true;
     std::uint64_t recalled_paths_ = 0;
+    std::vector<KeptAside> kept_aside_;
+    bool kept_aside_changed_ = false;
+    bool keep_aside_ = true;
     std::vector<std::int64_t> split_sizes_;
     std::vector<std::uint8_t> io_buffer_;
 

@@ -154,6 +154,9 @@ void Pager::set_cursor(Cursor& at, const Page* leaf, std::size_t index) {
     at.index_ = index;
     at.generation_ = generation_;
     at.valid_ = true;
+    if (!kept_aside_.empty()) {
+        if (const KeptAside* k = kept_aside(at.key())) at.record_ = k->record;
+    }
 }
 
 Status Pager::seek(Bytes key, Seek how, Cursor& at, bool& found) {
@@ -207,6 +210,20 @@ Status Pager::seek(Bytes key, Seek how, Cursor& at, bool& found) {
 }
 
 Status Pager::find_exact(Bytes key, Cursor& at, bool& found) {
+    if (active_ && !kept_aside_.empty()) {
+        // An overwrite kept aside is the record itself (pager_update.cpp).
+        FB_TRY(ensure_tree());
+        if (const KeptAside* k = kept_aside(key)) {
+            at.record_ = k->record;
+            at.key_length_ = k->key_length;
+            at.page_ = 0;
+            at.index_ = 0;
+            at.generation_ = 0;  // a step from it seeks by key
+            at.valid_ = true;
+            found = true;
+            return Status::success();
+        }
+    }
     return seek(key, Seek::Exact, at, found);
 }
 Status Pager::find_at_or_after(Bytes key, Cursor& at, bool& found) {

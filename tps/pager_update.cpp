@@ -79,12 +79,20 @@ Status Pager::insert_new(Bytes record, std::size_t key_length, Cursor& existing,
 }
 
 Status Pager::store(Bytes record, std::size_t key_length) {
+    std::size_t replaced = 0;
+    return store_record(record, key_length, replaced);
+}
+
+Status Pager::store_record(Bytes record, std::size_t key_length, std::size_t& replaced_length) {
+    replaced_length = 0;
     Page* leaf = nullptr;
     std::size_t i = 0;
     bool exists = false;
     FB_TRY(place(record, key_length, leaf, i, exists));
+    if (!kept_aside_.empty()) end_kept_aside(record.first(key_length));
     if (exists) {
         // Same key part: the separators above stay as they are.
+        replaced_length = leaf->record(i).size();
         leaf->estimate -= static_cast<std::int64_t>(leaf->record(i).size());
         leaf->erase(i);
     } else {
@@ -95,6 +103,61 @@ Status Pager::store(Bytes record, std::size_t key_length) {
     touch_dirty(leaf);
     ++generation_;
     if (needs_split(*leaf)) FB_TRY(split(leaf));
+    return Status::success();
+}
+
+Pager::KeptAside* Pager::kept_aside(Bytes key) {
+    for (KeptAside& k : kept_aside_) {
+        if (k.key_length == key.size() &&
+            compare_keys(Bytes(k.record.data(), k.key_length), key) == 0) {
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+void Pager::end_kept_aside(Bytes key) {
+    // The record in its page is about to change by other means: what was
+    // kept aside no longer applies.
+    for (std::size_t n = 0; n < kept_aside_.size(); ++n) {
+        const KeptAside& k = kept_aside_[n];
+        if (k.key_length == key.size() &&
+            compare_keys(Bytes(k.record.data(), k.key_length), key) == 0) {
+            kept_aside_.erase(kept_aside_.begin() + static_cast<std::ptrdiff_t>(n));
+            return;
+        }
+    }
+}
+
+Status Pager::overwrite(Bytes record, std::size_t key_length) {
+    constexpr std::size_t kKeptAsideAtMost = 16;
+    if (active_ && key_length > 0 && key_length <= record.size()) {
+        KeptAside* k = kept_aside(record.first(key_length));
+        if (k != nullptr && k->record.size() == record.size()) {
+            k->record.assign(record.begin(), record.end());
+            k->changed = true;
+            kept_aside_changed_ = true;
+            return Status::success();
+        }
+    }
+    std::size_t replaced = 0;
+    FB_TRY(store_record(record, key_length, replaced));
+    // Now in its page; the next overwrite of the same length can wait.
+    if (keep_aside_ && replaced == record.size() && key_length > 0 &&
+        kept_aside_.size() < kKeptAsideAtMost)
+        kept_aside_.push_back(
+            {std::vector<std::uint8_t>(record.begin(), record.end()), key_length, false});
+    return Status::success();
+}
+
+Status Pager::write_kept_aside() {
+    std::vector<KeptAside> pending;
+    pending.swap(kept_aside_);
+    kept_aside_changed_ = false;
+    for (const KeptAside& k : pending) {
+        if (!k.changed) continue;
+        FB_TRY(store(Bytes(k.record), k.key_length));
+    }
     return Status::success();
 }
 
@@ -187,6 +250,7 @@ Status Pager::erase(Bytes key) {
     Page* leaf = path_.back().page;
     const std::size_t i = leaf->lower_bound(key);
     if (i >= leaf->count() || compare_keys(leaf->key(i), key) != 0) return Status::check(780);
+    if (!kept_aside_.empty()) end_kept_aside(key);
     leaf->estimate -= static_cast<std::int64_t>(leaf->record(i).size()) + kLeafOverhead;
     leaf->erase(i);
     touch_dirty(leaf);

@@ -62,6 +62,13 @@ Status Pager::prepare() {
     if (prepared_) return Status::success();
     if (access_ == platform::Access::Read) return Status::error(Error::AccessDenied);
     if (!header_valid_ || view_from_shadow_) return Status::check(1143);
+    if (kept_aside_changed_) {
+        Status written = write_kept_aside();
+        if (!written.ok()) {
+            abandon_changes();
+            return written;
+        }
+    }
     FB_TRY(locks_->take_commit_lock(LockWait::Unlimited));
     Status s = prepare_locked();
     if (!s.ok()) {

@@ -41,7 +41,7 @@ Status Table::read_counter(std::uint8_t about, CounterData& out, bool& found) {
 
 Status Table::write_counter(std::uint8_t about, const CounterData& value) {
     const std::string key = counter_key(number_, about);
-    return pager_.store(key + counter_data(value), key.size());
+    return pager_.overwrite(key + counter_data(value), key.size());
 }
 
 Status Table::row_count(std::uint32_t& out) {
