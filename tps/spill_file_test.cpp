@@ -16,6 +16,8 @@
 #include "platform/memory_file.h"
 #include "tps/integrity.h"
 #include "tps/pager.h"
+#include "tps/record_kinds.h"
+#include "tps/transaction.h"
 
 namespace fb::tps {
 namespace {
@@ -234,6 +236,66 @@ TEST_F(SpillTest, AnotherOpenerSeesOnlyTheCommittedStateUntilTheCommit) {
     ASSERT_TRUE(reader->end_access().ok());
     ASSERT_TRUE(reader->close().ok());
     ASSERT_TRUE(writer->close().ok());
+}
+
+// Two files of one transaction, both over the budget: each is prepared (its
+// spilled pages written from the spill file, those with a committed home kept
+// there) before any finishes; a rollback drops both spills.
+TEST_F(SpillTest, ATransactionOverTwoSpillingFilesCommitsOrRollsBackBoth) {
+    const std::string other = "/books/other.tps";
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        model_.clear();
+        commit_base(2000);
+        const Model before = model_;
+        const std::vector<std::uint8_t> bytes = mem_.contents(kPath);
+        auto a = open_pager();
+        std::unique_ptr<Pager> b;
+        ASSERT_TRUE(Pager::open(mem_, other, Access::ReadWrite, Share::DenyNone, true, b).ok());
+        a->set_dirty_budget(kTinyBudget);
+        b->set_dirty_budget(kTinyBudget);
+        Model other_model;
+        {
+            Transaction t(mem_);
+            ASSERT_TRUE(t.logout(*a).ok());
+            ASSERT_TRUE(t.logout(*b).ok());
+            for (int i = 0; i < 4000; ++i) {
+                if (i % 2 == 1) put(*a, i, 8);
+                const std::string key = key_of(i);
+                ASSERT_TRUE(b->store(key + data_of(i, 9), key.size()).ok());
+                other_model[key] = data_of(i, 9);
+            }
+            ASSERT_GT(a->spilled_pages(), 20u);
+            ASSERT_GT(b->spilled_pages(), 20u);
+            if (commit) {
+                ASSERT_TRUE(t.commit().ok());
+            } else {
+                t.rollback();
+            }
+        }
+        EXPECT_EQ(a->spilled_pages(), 0u);
+        EXPECT_EQ(b->spilled_pages(), 0u);
+        ASSERT_TRUE(a->close().ok());
+        ASSERT_TRUE(b->close().ok());
+        if (commit) {
+            // Each file also holds the transaction's reference record.
+            Model seen = committed();
+            EXPECT_EQ(seen.erase(transaction_key()), 1u);
+            EXPECT_EQ(seen, model_);
+            std::unique_ptr<Pager> reader;
+            ASSERT_TRUE(
+                Pager::open(mem_, other, Access::Read, Share::DenyNone, false, reader).ok());
+            seen = walk(*reader);
+            EXPECT_EQ(seen.erase(transaction_key()), 1u);
+            EXPECT_EQ(seen, other_model);
+            ASSERT_TRUE(reader->end_access().ok());
+        } else {
+            EXPECT_EQ(mem_.contents(kPath), bytes);
+            EXPECT_EQ(committed(), before);
+            ASSERT_TRUE(mem_.remove(other).ok());
+        }
+        ASSERT_TRUE(mem_.remove(kPath).ok());
+    }
 }
 
 // A spill write that fails (a full temp disk) keeps the page in memory; the
