@@ -8,7 +8,8 @@
 // size, and every child number and the root number are real. A spilled leaf
 // (spill_file.h) takes part by its entry: its size is known, a move renames
 // the entry and fixes the parent, and its image stays in the spill file.
-// Pages a move takes from the committed file become changed pages in memory.
+// A committed leaf that a move takes from its slot becomes a changed page; over
+// the dirty budget it goes to the spill file at once.
 //
 // Step 2, write: the changed page images and the header reach the file by
 // the two-phase shadow commit of shadow_commit.cpp.
@@ -54,7 +55,16 @@ struct Pager::CommitMover final : PageMover {
 
 Status Pager::commit_move(PageNo from, PageNo to) {
     SpillFile::Entry* spilled = spill_.empty() ? nullptr : spill_.find(from);
-    if (spilled == nullptr) return move_page(from, to);
+    if (spilled == nullptr) {
+        const Page* cached = cache_.find(from);
+        const bool was_clean = cached == nullptr || !cached->dirty;
+        FB_TRY(move_page(from, to));
+        // A committed page that changes only its slot becomes a changed page
+        // in memory; over the budget a leaf goes to the spill file at once
+        // (nothing holds it: the pages the commit holds were changed before).
+        if (was_clean && cache_.over_dirty_budget()) spill_moved(to);
+        return Status::success();
+    }
     forget_paths();  // an index page changes
     if (header_.root_page == from) {
         header_.root_page = to;
@@ -80,6 +90,17 @@ Status Pager::commit_move(PageNo from, PageNo to) {
     header_dirty_ = true;
     ++generation_;
     return Status::success();
+}
+
+void Pager::spill_moved(PageNo n) {
+    Page* p = cache_.find(n);
+    if (p == nullptr || !p->dirty || !p->is_leaf() || p->count() == 0 || n == header_.root_page ||
+        !spill_status_.ok())
+        return;
+    // A failure only keeps the page in memory.
+    if (!encode_page(*p, spill_buffer_).ok()) return;
+    if (!spill_.put(n, Bytes(spill_buffer_), p->key(0)).ok()) return;
+    cache_.remove(n);
 }
 
 Status Pager::assign_zones() {

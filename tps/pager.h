@@ -303,6 +303,7 @@ class Pager final : private PageMover {
     // read back.
     struct CommitMover;
     Status commit_move(PageNo from, PageNo to);
+    void spill_moved(PageNo n);
     Status write_changed_page(PageNo n, std::uint64_t offset);
     Status prepare_locked();
     Status write_kept_pages();

@@ -238,6 +238,39 @@ TEST_F(SpillTest, AnotherOpenerSeesOnlyTheCommittedStateUntilTheCommit) {
     ASSERT_TRUE(writer->close().ok());
 }
 
+// Committed leaves of many sizes, then new small pages: giving the new pages
+// slots moves committed leaves of the higher zones, which become changed pages
+// during the commit itself and go to the spill file there.
+TEST_F(SpillTest, CommittedLeavesMovedByTheCommitAreSpilledAndWrittenExactly) {
+    {
+        auto p = open_pager();
+        ASSERT_TRUE(p->begin_access().ok());
+        for (int i = 0; i < 1200; ++i) {
+            const std::string key = key_of(i);
+            // Bytes that do not pack: these leaves keep their full size.
+            std::string data(20 + (i / 40) * 97 % 3000, '\0');
+            for (std::size_t b = 0; b < data.size(); ++b)
+                data[b] = static_cast<char>((i * 131 + b * 7919) % 251);
+            ASSERT_TRUE(p->store(key + data, key.size()).ok());
+            model_[key] = data;
+        }
+        ASSERT_TRUE(p->end_access().ok());
+        ASSERT_TRUE(p->close().ok());
+    }
+    auto p = open_pager();
+    p->set_dirty_budget(kTinyBudget);
+    ASSERT_TRUE(p->begin_access().ok());
+    p->set_in_transaction(true);
+    for (int i = 100000; i < 103000; ++i)
+        put(*p, i, 10);
+    ASSERT_GT(p->spilled_pages(), 20u);
+    p->set_dirty_budget(1);  // every page a move changes is over the budget
+    p->set_in_transaction(false);
+    ASSERT_TRUE(p->end_access().ok());
+    ASSERT_TRUE(p->close().ok());
+    EXPECT_EQ(committed(), model_);
+}
+
 // Two files of one transaction, both over the budget: each is prepared (its
 // spilled pages written from the spill file, those with a committed home kept
 // there) before any finishes; a rollback drops both spills.
