@@ -113,18 +113,20 @@ class Page {
         if (!is_leaf()) children_.push_back(child);
         image_valid = false;
     }
-    // Adds a record of `length` bytes after the last one and returns where its
-    // bytes go (valid until the next change of the page); the caller fills them.
-    std::uint8_t* append_space(std::size_t length, std::uint16_t key_length, PageNo child = 0) {
+    // Adds a record after the last one: the last record's first `shared`
+    // bytes (at most 63, and at most its length), then `rest`.
+    void append_shared(std::size_t shared, Bytes rest, std::uint16_t key_length, PageNo child = 0) {
+        std::uint8_t head[64];
+        if (shared > 0) std::memcpy(head, bytes_.data() + refs_.back().offset, shared);
         RecordRef r;
         r.offset = static_cast<std::uint32_t>(bytes_.size());
-        r.length = static_cast<std::uint16_t>(length);
+        r.length = static_cast<std::uint16_t>(shared + rest.size());
         r.key_length = key_length;
-        bytes_.resize(bytes_.size() + length);
+        bytes_.insert(bytes_.end(), head, head + shared);
+        bytes_.insert(bytes_.end(), rest.begin(), rest.end());
         refs_.push_back(r);
         if (!is_leaf()) children_.push_back(child);
         image_valid = false;
-        return bytes_.data() + r.offset;
     }
     void erase(std::size_t pos);
     // Moves records [from, count()) to the end of other (same level).

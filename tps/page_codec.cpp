@@ -166,9 +166,8 @@ Status decode_page(Bytes image, PageNo number, Page& out) {
         }
         PageNo child = 0;
         if (level != 0) child = get32(p + kPageHeaderBytes + 4 * i);
-        std::uint8_t* rec = out.append_space(length, static_cast<std::uint16_t>(key_length), child);
-        if (shared > 0) std::memcpy(rec, out.record(i - 1).data(), shared);
-        if (length > shared) std::memcpy(rec + shared, in + pos, length - shared);
+        out.append_shared(shared, Bytes(in + pos, length - shared),
+                          static_cast<std::uint16_t>(key_length), child);
         pos += length - shared;
         if (i > 0 && compare_keys(out.key(i - 1), out.key(i)) >= 0) {
             return Status::check(kPageOrderCheck);

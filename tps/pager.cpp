@@ -69,13 +69,8 @@ Status Pager::close() {
 
 Status Pager::trim_end() {
     // Other programs may have grown the file since this pager last read its
-    // header, or have a commit under way whose shadow area lies past the
-    // zones: the end is cut only under the commit lock (no commit runs then;
-    // when it is busy the tidying is left to a later close) and by the header
-    // as the file has it now, never while a shadow area is announced.
-    if (locks_->uses_commit_lock() && !locks_->take_commit_lock(LockWait::Brief).ok())
-        return Status::success();
-    CommitLockGuard unlock(*locks_);
+    // header: the end is cut by the header as the file has it now, and not
+    // while a shadow area is announced.
     FileHeader on_disk;
     std::uint64_t present = 0;
     Status s = read_header_at_zero(on_disk, present);

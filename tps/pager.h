@@ -87,8 +87,7 @@ class Pager final : private PageMover {
     Pager& operator=(const Pager&) = delete;
 
     // Commits, truncates the file to the end of its zones as the file's header
-    // has them now (left as it is while another program's commit holds the
-    // commit lock) and closes it.
+    // has them now and closes it.
     Status close();
 
     // Access bracket: begin refreshes the header (dropping the cache when the

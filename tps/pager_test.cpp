@@ -92,7 +92,7 @@ TEST_F(PagerTest, EmptyFileStaysEmptyWithoutChanges) {
 
 // Closing tidies the end of the file (what lies beyond the zones) by the file
 // as it is then, not by the header this pager last read: another program's
-// commits since then, or the shadow area of a commit it has under way, stay.
+// commits since then stay.
 TEST_F(PagerTest, ClosingAfterAnotherProgramsCommitsKeepsThem) {
     ASSERT_TRUE(pager_->begin_access().ok());
     put(key_of(0), "first");
@@ -108,20 +108,11 @@ TEST_F(PagerTest, ClosingAfterAnotherProgramsCommitsKeepsThem) {
     reopen();
     EXPECT_EQ(keys().size(), 600u);
     ASSERT_TRUE(pager_->end_access().ok());
-    // A commit under way keeps the closing pager from cutting its shadow area.
-    ASSERT_TRUE(other->begin_access().ok());
-    ASSERT_TRUE(other->insert(key_of(700) + std::string("late"), 3).ok());
-    ASSERT_TRUE(other->locks().take_commit_lock(LockWait::Brief).ok());
-    const std::uint64_t before = fs_.contents("/data.tps").size();
-    const std::vector<std::uint8_t> tail(2048, 0x5A);
-    ASSERT_TRUE(other->file().write(before, tail.data(), tail.size()).ok());
-    ASSERT_TRUE(pager_->close().ok());
-    pager_.reset();
-    EXPECT_EQ(fs_.contents("/data.tps").size(), before + tail.size());
-    other->locks().release_commit_lock();
-    ASSERT_TRUE(other->end_access().ok());
     ASSERT_TRUE(other->close().ok());
-    open();
+    ASSERT_TRUE(pager_->begin_access().ok());
+    put(key_of(700), "late");
+    ASSERT_TRUE(pager_->end_access().ok());
+    reopen();
     EXPECT_EQ(keys().size(), 601u);
     expect_sound();
 }

@@ -83,12 +83,12 @@ Status decompress(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
         if (!get_count(in, pos, literal) || literal > remaining || literal > in.size() - pos) {
             return Status::check(522);
         }
-        // Runs are short in text padded with spaces: small ones are copied
-        // in line rather than through a call.
-        if (literal <= 16) {
-            for (std::size_t k = 0; k < literal; ++k)
-                out[written + k] = in[pos + k];
-        } else {
+        // Runs are short in text padded with spaces: where both buffers have
+        // room, a short one is copied as one 16-byte block (the bytes past
+        // it are written over by what follows).
+        if (literal <= 16 && remaining >= 16 && in.size() - pos >= 16) {
+            std::memcpy(out.data() + written, in.data() + pos, 16);
+        } else if (literal > 0) {
             std::memcpy(out.data() + written, in.data() + pos, literal);
         }
         pos += literal;
@@ -100,9 +100,8 @@ Status decompress(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
         if (repeat > 0) {
             if (written == 0) return Status::check(530);
             const std::uint8_t b = out[written - 1];
-            if (repeat <= 16) {
-                for (std::size_t k = 0; k < repeat; ++k)
-                    out[written + k] = b;
+            if (repeat <= 16 && remaining >= 16) {
+                std::memset(out.data() + written, b, 16);
             } else {
                 std::memset(out.data() + written, b, repeat);
             }
