@@ -4,7 +4,8 @@
 // an access clock that counts every page use.
 //
 // Invariants: the cache never drops a dirty page (it stays until a commit
-// writes it, or until the pager moves it to its spill file, spill_file.h);
+// writes it, or until the pager moves it to its spill file, spill_file.h,
+// when the dirty pages weigh more than the dirty budget, 64 MB by default);
 // clean pages and dirty pages are kept in two least-recently-used lists, each
 // with its weight (a page weighs its size estimate, about the bytes of its
 // records). Before each page fetch, while 20 or more clean pages are cached
