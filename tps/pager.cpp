@@ -68,16 +68,20 @@ Status Pager::close() {
 }
 
 Status Pager::trim_end() {
-    // Other programs may have grown the file since this pager last read its
-    // header: the end is cut by the header as the file has it now, and not
-    // while a shadow area is announced.
+    // Other programs may have committed since this pager last read the
+    // header: the end is cut only while the file's header is still the one
+    // this pager holds (its zones are then the file's) and no shadow area is
+    // announced; otherwise the tidying is left to a later close. A failed
+    // look at the header only skips it.
     FileHeader on_disk;
     std::uint64_t present = 0;
-    Status s = read_header_at_zero(on_disk, present);
-    if (!s.ok() || present == 0 || on_disk.shadow_start != on_disk.shadow_end) return s;
+    if (!read_header_at_zero(on_disk, present).ok() || present == 0 ||
+        on_disk.shadow_start != on_disk.shadow_end ||
+        on_disk.change_count != header_.change_count || on_disk.file_end() != header_.file_end())
+        return Status::success();
     std::uint64_t size = 0;
     platform::IoStatus io = file_->size(size);
-    if (io.ok() && size > on_disk.file_end()) io = file_->truncate(on_disk.file_end());
+    if (io.ok() && size > header_.file_end()) io = file_->truncate(header_.file_end());
     return io.ok() ? Status::success() : from_io(io);
 }
 

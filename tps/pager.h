@@ -86,8 +86,8 @@ class Pager final : private PageMover {
     Pager(const Pager&) = delete;
     Pager& operator=(const Pager&) = delete;
 
-    // Commits, truncates the file to the end of its zones as the file's header
-    // has them now and closes it.
+    // Commits, truncates the file to the end of its zones (only while the
+    // file's header is still the one this pager holds) and closes it.
     Status close();
 
     // Access bracket: begin refreshes the header (dropping the cache when the
@@ -98,8 +98,7 @@ class Pager final : private PageMover {
 
     const FileHeader& header() const { return header_; }
     bool has_changes() const {
-        return header_dirty_ || cache_.dirty_count() > 0 || !spill_.empty() ||
-               kept_aside_changed_;
+        return header_dirty_ || cache_.dirty_count() > 0 || !spill_.empty() || kept_aside_changed_;
     }
     // Changed pages, in memory and spilled.
     std::size_t dirty_pages() const { return cache_.dirty_count() + spill_.count(); }

@@ -90,9 +90,9 @@ TEST_F(PagerTest, EmptyFileStaysEmptyWithoutChanges) {
     EXPECT_TRUE(fs_.contents("/data.tps").empty());
 }
 
-// Closing tidies the end of the file (what lies beyond the zones) by the file
-// as it is then, not by the header this pager last read: another program's
-// commits since then stay.
+// Closing tidies the end of the file (what lies beyond the zones) only while
+// the file's header is the one the closing pager holds: another program's
+// commits since this pager last looked stay.
 TEST_F(PagerTest, ClosingAfterAnotherProgramsCommitsKeepsThem) {
     ASSERT_TRUE(pager_->begin_access().ok());
     put(key_of(0), "first");
