@@ -68,11 +68,17 @@ Status Pager::close() {
 }
 
 Status Pager::trim_end() {
-    // Other programs may have committed since this pager last read the
-    // header: the end is cut only while the file's header is still the one
-    // this pager holds (its zones are then the file's) and no shadow area is
-    // announced; otherwise the tidying is left to a later close. A failed
-    // look at the header only skips it.
+    // Another program may be writing new pages past the end it last committed
+    // (before its commit point announces them), or may have committed since
+    // this pager last read the header. The end is cut only with the writer
+    // gate and the commit lock held, so no other program is in an access or a
+    // commit, and only while the file's header is still the one this pager
+    // holds (its zones are then the file's) and announces no shadow area. The
+    // locks are tried briefly: when another program has them, the tidying is
+    // left to a later close. A failed look at the header only skips it. The
+    // caller (close) releases the locks taken here.
+    if (!locks_->take_writer_gate(LockWait::Brief).ok()) return Status::success();
+    if (!locks_->take_commit_lock(LockWait::Brief).ok()) return Status::success();
     FileHeader on_disk;
     std::uint64_t present = 0;
     if (!read_header_at_zero(on_disk, present).ok() || present == 0 ||
