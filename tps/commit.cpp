@@ -66,26 +66,7 @@ Status Pager::commit_move(PageNo from, PageNo to) {
         return Status::success();
     }
     forget_paths();  // an index page changes
-    if (header_.root_page == from) {
-        header_.root_page = to;
-    } else {
-        Page* parent = nullptr;
-        FB_TRY(fetch(header_.root_page, parent));
-        for (;;) {
-            if (parent->is_leaf() || parent->count() == 0) return Status::check(1894);
-            std::size_t i = parent->upper_bound(spilled->key());
-            i = i == 0 ? 0 : i - 1;
-            if (parent->child(i) == from) {
-                parent->set_child(i, to);
-                cache_.mark_dirty(parent);
-                break;
-            }
-            Page* child = nullptr;
-            FB_TRY(fetch(parent->child(i), child));
-            if (child->level + 1 != parent->level) return Status::check(1894);
-            parent = child;
-        }
-    }
+    FB_TRY(repoint(spilled->key(), from, to));
     spill_.rename(from, to);
     header_dirty_ = true;
     ++generation_;

@@ -292,6 +292,10 @@ class Pager final : private PageMover {
     std::size_t split_point(const Page& page);
     Status split(Page* page);
     Status find_level(Bytes key, std::uint8_t level, Page*& out);
+    // Points the reference to page `from` at `to`: the root number, or the
+    // child number of its parent, found by descending with key (a key part of
+    // the page; check 1894 when the descent finds no such child).
+    Status repoint(Bytes key, PageNo from, PageNo to);
     Status move_page(PageNo from, PageNo to) override;
 
     // Commit: zone assignment (commit.cpp) then the shadow protocol

@@ -297,32 +297,35 @@ Status Pager::erase(Bytes key) {
     return Status::success();
 }
 
+Status Pager::repoint(Bytes key, PageNo from, PageNo to) {
+    if (header_.root_page == from) {
+        header_.root_page = to;
+        return Status::success();
+    }
+    Page* parent = nullptr;
+    FB_TRY(fetch(header_.root_page, parent));
+    for (;;) {
+        if (parent->is_leaf() || parent->count() == 0) return Status::check(kBrokenTree);
+        std::size_t i = parent->upper_bound(key);
+        i = i == 0 ? 0 : i - 1;
+        if (parent->child(i) == from) {
+            parent->set_child(i, to);
+            cache_.mark_dirty(parent);
+            return Status::success();
+        }
+        Page* child = nullptr;
+        FB_TRY(fetch(parent->child(i), child));
+        if (child->level + 1 != parent->level) return Status::check(kBrokenTree);
+        parent = child;
+    }
+}
+
 Status Pager::move_page(PageNo from, PageNo to) {
     forget_paths();
     Page* page = nullptr;
     FB_TRY(fetch(from, page));
     if (page->count() == 0) return Status::check(1891);
-    if (header_.root_page == from) {
-        header_.root_page = to;
-    } else {
-        const Bytes key = page->key(0);
-        Page* parent = nullptr;
-        FB_TRY(fetch(header_.root_page, parent));
-        for (;;) {
-            if (parent->is_leaf() || parent->count() == 0) return Status::check(1894);
-            std::size_t i = parent->upper_bound(key);
-            i = i == 0 ? 0 : i - 1;
-            if (parent->child(i) == from) {
-                parent->set_child(i, to);
-                cache_.mark_dirty(parent);
-                break;
-            }
-            Page* child = nullptr;
-            FB_TRY(fetch(parent->child(i), child));
-            if (child->level + 1 != parent->level) return Status::check(kBrokenTree);
-            parent = child;
-        }
-    }
+    FB_TRY(repoint(page->key(0), from, to));
     cache_.renumber(page, to);
     cache_.mark_dirty(page);
     header_dirty_ = true;
