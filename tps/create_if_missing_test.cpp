@@ -24,12 +24,6 @@ int code(const Status& s) {
     return static_cast<int>(s.code);
 }
 
-// A memo as read: its text without the blanks that fill it to its size.
-std::string trimmed(std::string memo) {
-    memo.erase(memo.find_last_not_of(' ') + 1);
-    return memo;
-}
-
 std::unique_ptr<OpenTable> people(platform::FileSystem& fs) {
     auto t = std::make_unique<OpenTable>(fs);
     t->declare(testing::people_with_note());
@@ -52,7 +46,7 @@ std::set<int> numbers(platform::FileSystem& fs, const std::string& name) {
         std::int32_t n = 0;
         std::memcpy(&n, t->buffer().data(), 4);
         out.insert(n);
-        EXPECT_EQ(trimmed(t->memos()[0]), "note " + std::to_string(n));
+        EXPECT_EQ(testing::trimmed_memo(t->memos()[0]), "note " + std::to_string(n));
     }
     return out;
 }

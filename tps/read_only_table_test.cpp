@@ -19,12 +19,6 @@ int code(const Status& s) {
     return static_cast<int>(s.code);
 }
 
-// A memo as read: its text without the blanks that fill it to its size.
-std::string trimmed(std::string memo) {
-    memo.erase(memo.find_last_not_of(' ') + 1);
-    return memo;
-}
-
 class ReadOnlyTableTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
@@ -146,7 +140,7 @@ TEST_P(ReadOnlyTableTest, EveryWriteIsRefusedAndChangesNothing) {
     add(*writer_, 4, "w4");
     get(*reader_, 4);
     EXPECT_EQ(reader_->buffer().substr(4, 2), "w4");
-    EXPECT_EQ(trimmed(reader_->memos()[0]), "note w4");
+    EXPECT_EQ(testing::trimmed_memo(reader_->memos()[0]), "note w4");
     std::uint32_t n = 0;
     EXPECT_EQ(code(reader_->records(n)), 0);
     EXPECT_EQ(n, 4u);

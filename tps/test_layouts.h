@@ -59,4 +59,10 @@ inline void fill_person(std::string& r, std::int32_t num, std::string_view name)
     r.replace(4, std::min<std::size_t>(name.size(), 8), name.substr(0, 8));
 }
 
+// A memo as read: its text without the blanks that fill it to its size.
+inline std::string trimmed_memo(std::string memo) {
+    memo.erase(memo.find_last_not_of(' ') + 1);
+    return memo;
+}
+
 }  // namespace fb::tps::testing
