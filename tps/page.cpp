@@ -44,6 +44,33 @@ void Page::insert(std::size_t pos, Bytes record, std::uint16_t key_length, PageN
     image_valid = false;
 }
 
+void Page::replace(std::size_t pos, Bytes record, std::uint16_t key_length) {
+    RecordRef& r = refs_[pos];
+    if (record.size() <= r.length) {
+        // memmove: record may be the old bytes themselves.
+        if (!record.empty()) std::memmove(bytes_.data() + r.offset, record.data(), record.size());
+        garbage_ += r.length - record.size();
+        r.length = static_cast<std::uint16_t>(record.size());
+        r.key_length = key_length;
+        image_valid = false;
+        return;
+    }
+    if (record.data() >= bytes_.data() && record.data() < bytes_.data() + bytes_.size()) {
+        std::vector<std::uint8_t> copy(record.begin(), record.end());
+        replace(pos, Bytes(copy), key_length);
+        return;
+    }
+    garbage_ += r.length;
+    r.length = 0;  // no bytes of its own while compacting
+    if (garbage_ > 4096 && garbage_ * 2 > bytes_.size()) compact_bytes();
+    RecordRef& moved = refs_[pos];
+    moved.offset = static_cast<std::uint32_t>(bytes_.size());
+    moved.length = static_cast<std::uint16_t>(record.size());
+    moved.key_length = key_length;
+    bytes_.insert(bytes_.end(), record.begin(), record.end());
+    image_valid = false;
+}
+
 void Page::erase(std::size_t pos) {
     garbage_ += refs_[pos].length;
     refs_.erase(refs_.begin() + static_cast<std::ptrdiff_t>(pos));

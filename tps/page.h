@@ -128,6 +128,10 @@ class Page {
         if (!is_leaf()) children_.push_back(child);
         image_valid = false;
     }
+    // Puts record in place of the record at pos (same key part, so the order
+    // holds): written over the old bytes when it is no longer, otherwise
+    // appended with the old bytes left as garbage.
+    void replace(std::size_t pos, Bytes record, std::uint16_t key_length);
     void erase(std::size_t pos);
     // Moves records [from, count()) to the end of other (same level).
     void move_tail(std::size_t from, Page& other);

@@ -93,12 +93,12 @@ Status Pager::store_record(Bytes record, std::size_t key_length, std::size_t& re
     if (exists) {
         // Same key part: the separators above stay as they are.
         replaced_length = leaf->record(i).size();
-        leaf->estimate -= static_cast<std::int64_t>(leaf->record(i).size());
-        leaf->erase(i);
+        leaf->estimate -= static_cast<std::int64_t>(replaced_length);
+        leaf->replace(i, record, static_cast<std::uint16_t>(key_length));
     } else {
         leaf->estimate += kLeafOverhead;
+        leaf->insert(i, record, static_cast<std::uint16_t>(key_length));
     }
-    leaf->insert(i, record, static_cast<std::uint16_t>(key_length));
     leaf->estimate += static_cast<std::int64_t>(record.size());
     touch_dirty(leaf);
     ++generation_;
