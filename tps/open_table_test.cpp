@@ -322,6 +322,20 @@ TEST_F(TwoProgramsTest, PutOnAWatchedRowChangedByAnotherFails89) {
     EXPECT_EQ(code(a_->put()), 0);
 }
 
+TEST_F(TwoProgramsTest, PutOnARowDeletedByAnotherFails33) {
+    for (const bool watched : {false, true}) {
+        const int n = watched ? 3 : 2;
+        if (watched) a_->watch();
+        get(*a_, n);
+        get(*b_, n);
+        ASSERT_EQ(code(b_->erase()), 0);
+        a_->buffer()[4] = 'A';
+        EXPECT_EQ(code(a_->put()), 33) << (watched ? "watched" : "not watched");
+        fill(*b_, n, "");
+        EXPECT_EQ(code(b_->get(0)), 35) << "the put brought the row back";
+    }
+}
+
 TEST_F(TwoProgramsTest, HoldsAndTableLocksCross) {
     a_->hold(1);
     get(*a_, 2);

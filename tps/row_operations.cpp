@@ -65,17 +65,20 @@ Status OpenTable::put() {
             FB_TRY(row_lock.take(busy));
             if (busy) return Status::error(Error::AccessDenied);
         }
+        // The row is found and converted once, for the watch check and for
+        // the change.
         std::string stored;
-        Status s = table_->read(record, stored);
-        if (s.code == Error::RecordNotFound) return Status::error(Error::RecordNotAvailable);
-        FB_TRY(s);
+        bool found = false;
+        FB_TRY(table_->read_stored(record, stored, found));
+        if (!found) return Status::error(Error::RecordNotAvailable);
+        const std::string current = table_->from_stored(stored);
         if (watched_) {
-            bool changed = stored != watch_row_;
+            bool changed = current != watch_row_;
             if (!changed && !watch_memos_.empty())
                 FB_TRY(row_memos_->changed_since(record, watch_memos_, changed));
             if (changed) return Status::error(Error::RecordChanged);
         }
-        FB_TRY(table_->change(record, buffer_));
+        FB_TRY(table_->change_read(record, buffer_, stored, current));
         copy_ = buffer_;
         if (watched_) {
             watch_row_ = buffer_;

@@ -75,7 +75,7 @@ std::string Table::from_stored(std::string_view stored) const {
     return image;
 }
 
-Status Table::fetch_stored(std::uint32_t record, std::string& stored, bool& found) {
+Status Table::read_stored(std::uint32_t record, std::string& stored, bool& found) {
     Cursor at;
     FB_TRY(pager_.find_exact(row_key(number_, record), at, found));
     if (found) stored.assign(at.data_view());
@@ -111,17 +111,30 @@ Status Table::change(std::uint32_t record, std::string_view image) {
     }
     std::string stored;
     bool found = false;
-    FB_TRY(fetch_stored(record, stored, found));
+    FB_TRY(read_stored(record, stored, found));
     if (!found) return Status::error(Error::RecordNotAvailable);
-    const std::string new_stored = to_stored(image);
-    if (new_stored != stored) {
+    return change_stored(record, std::string(image), stored, nullptr);
+}
+
+Status Table::change_read(std::uint32_t record, const std::string& image, std::string_view stored,
+                          const std::string& current) {
+    if (image.size() != layout_.record_length) {
+        return Status::error(Error::InvalidRecordDeclaration);
+    }
+    return change_stored(record, image, stored, &current);
+}
+
+Status Table::change_stored(std::uint32_t record, const std::string& image, std::string_view stored,
+                            const std::string* current) {
+    const std::string key = row_key(number_, record);
+    const std::string row = key + to_stored(image);
+    if (std::string_view(row).substr(key.size()) != stored) {
         if (hooks_.keep_keys) {
-            const std::string old_image = from_stored(stored);
-            const std::string new_image(image);
-            FB_TRY(hooks_.keep_keys(record, &old_image, &new_image));
+            std::string old_image;
+            if (current == nullptr) old_image = from_stored(stored);
+            FB_TRY(hooks_.keep_keys(record, current != nullptr ? current : &old_image, &image));
         }
-        const std::string key = row_key(number_, record);
-        FB_TRY(pager_.store(key + new_stored, key.size()));
+        FB_TRY(pager_.store(row, key.size()));
     }
     if (hooks_.store_memos) FB_TRY(hooks_.store_memos(record, false));
     return Status::success();
@@ -130,7 +143,7 @@ Status Table::change(std::uint32_t record, std::string_view image) {
 Status Table::remove(std::uint32_t record) {
     std::string stored;
     bool found = false;
-    FB_TRY(fetch_stored(record, stored, found));
+    FB_TRY(read_stored(record, stored, found));
     if (!found) return Status::error(Error::RecordNotAvailable);
     if (hooks_.keep_keys) {
         const std::string old_image = from_stored(stored);

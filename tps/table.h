@@ -74,6 +74,14 @@ class Table {
     // Replaces the row record of a row (error 33 when it is gone). An image
     // equal to the stored row writes no key entry and no row record.
     Status change(std::uint32_t record, std::string_view image);
+    // As change, for a row whose stored record the caller has just read with
+    // read_stored (`stored`) and converted (`current`, its from_stored), so
+    // that it is neither found nor converted again.
+    Status change_read(std::uint32_t record, const std::string& image, std::string_view stored,
+                       const std::string& current);
+    // The stored record of a row as it is in the file (found false when the
+    // row is gone).
+    Status read_stored(std::uint32_t record, std::string& stored, bool& found);
     // Removes a row, its key entries (hook), its memo segments, and lowers
     // the row count (error 33 when the row is gone).
     Status remove(std::uint32_t record);
@@ -91,7 +99,8 @@ class Table {
     std::string from_stored(std::string_view stored) const;
 
   private:
-    Status fetch_stored(std::uint32_t record, std::string& stored, bool& found);
+    Status change_stored(std::uint32_t record, const std::string& image, std::string_view stored,
+                         const std::string* current);
     Status add_to_row_count(int delta);
     Status walk(bool forward, std::uint32_t from, std::uint32_t& record, std::string& image,
                 bool& found);

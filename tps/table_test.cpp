@@ -258,6 +258,74 @@ TEST_F(TableTest, OemTablesStoreTextInCp866) {
     EXPECT_EQ(data_of(row_key(t->number(), r1)), row(8, oem + "a"));
 }
 
+// A change given the stored record its caller read (change_read) decides,
+// keeps keys and stores exactly as a change that reads it itself, OEM
+// conversion and a stored record of another length included.
+TEST_F(TableTest, ChangeOfAReadRowActsAsAPlainChange) {
+    const std::string ansi = "\xCF\xE5\xF2\xF0";  // "Петр" in Windows-1251
+    struct Case {
+        const char* name;
+        bool oem;
+        std::string stored_as;  // what the row record holds before ("" = the added row)
+        std::string with;
+    };
+    const std::string added = row(1, ansi);
+    const Case cases[] = {
+        {"unchanged", false, "", added},
+        {"unchanged, OEM", true, "", added},
+        {"changed", false, "", row(2, "b")},
+        {"changed, OEM", true, "", row(2, ansi + "x")},
+        {"stored short, same image", false, added.substr(0, 8), added.substr(0, 8) + "    "},
+        {"stored long, same image", true, added + "tail", added},
+    };
+    for (const Case& c : cases) {
+        struct Seen {
+            std::string old_image, new_image;
+        };
+        std::string stored_after[2];
+        std::vector<Seen> seen[2];
+        bool changed[2] = {};
+        for (int way = 0; way < 2; ++way) {
+            auto t = create(std::string(c.name) + (way == 0 ? "/plain" : "/read"), people(c.oem));
+            t->hooks().keep_keys = [&](std::uint32_t, const std::string* o, const std::string* n) {
+                seen[way].push_back({o ? *o : "-", n ? *n : "-"});
+                return Status::success();
+            };
+            std::uint32_t r = 0;
+            ASSERT_TRUE(t->add(added, r).ok());
+            const std::string key = row_key(t->number(), r);
+            if (!c.stored_as.empty()) {
+                ASSERT_TRUE(pager_->store(key + c.stored_as, key.size()).ok());
+            }
+            seen[way].clear();
+            ASSERT_TRUE(pager_->commit().ok());
+            if (way == 0) {
+                ASSERT_TRUE(t->change(r, c.with).ok()) << c.name;
+            } else {
+                std::string stored;
+                bool found = false;
+                ASSERT_TRUE(t->read_stored(r, stored, found).ok());
+                ASSERT_TRUE(found);
+                ASSERT_TRUE(t->change_read(r, c.with, stored, t->from_stored(stored)).ok())
+                    << c.name;
+            }
+            changed[way] = pager_->has_changes();
+            stored_after[way] = data_of(key);
+        }
+        EXPECT_EQ(stored_after[1], stored_after[0]) << c.name;
+        EXPECT_EQ(changed[1], changed[0]) << c.name;
+        ASSERT_EQ(seen[1].size(), seen[0].size()) << c.name;
+        for (std::size_t i = 0; i < seen[0].size(); ++i) {
+            EXPECT_EQ(seen[1][i].old_image, seen[0][i].old_image) << c.name;
+            EXPECT_EQ(seen[1][i].new_image, seen[0][i].new_image) << c.name;
+        }
+        // The plain change's own outcome, so that both agreeing means something.
+        const bool same = c.stored_as.empty() && c.with == added;
+        EXPECT_EQ(changed[0], !same) << c.name;
+        EXPECT_EQ(seen[0].size(), same ? 0u : 1u) << c.name;
+    }
+}
+
 TEST_F(TableTest, HooksKeepKeysBeforeAndMemosAfterTheRow) {
     auto t = create("T", people(false));
     struct Call {
