@@ -1,17 +1,48 @@
 #include "tps/rle.h"
 
+#include <bit>
 #include <cstring>
 
 namespace fb::tps::rle {
 
 namespace {
 
-void put_count(std::vector<std::uint8_t>& out, std::size_t value) {
+std::uint8_t* put_count(std::uint8_t* out, std::size_t value) {
     while (value >= 0x80) {
-        out.push_back(static_cast<std::uint8_t>((value & 0x7F) | 0x80));
+        *out++ = static_cast<std::uint8_t>((value & 0x7F) | 0x80);
         value >>= 7;
     }
-    out.push_back(static_cast<std::uint8_t>(value));
+    *out++ = static_cast<std::uint8_t>(value);
+    return out;
+}
+
+// The first position at or after `from` where 4 equal bytes begin, or n.
+// Called from the start of a run of equal bytes, it finds the start of the
+// next run of 4 or more. Eight positions are tried at once while 9 bytes are
+// left: byte m of x ^ (x >> 8) is zero when bytes m and m + 1 are equal, so
+// three such zero bytes in a row mark 4 equal bytes.
+std::size_t next_run(const std::uint8_t* s, std::size_t n, std::size_t from) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    std::size_t k = from;
+    for (; k + 9 <= n; k += 6) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, s + k, 8);
+        std::memcpy(&y, s + k + 1, 8);
+        if constexpr (std::endian::native == std::endian::big) {
+            x = __builtin_bswap64(x);
+            y = __builtin_bswap64(y);
+        }
+        const std::uint64_t e = x ^ y;
+        // 0x80 in each byte of e that is zero, nothing elsewhere.
+        const std::uint64_t zero = ~(((e & kLow7) + kLow7) | e | kLow7);
+        // Starts at bytes 0..5 only: theirs are the bytes this load fully sees.
+        const std::uint64_t start = zero & (zero >> 8) & (zero >> 16) & 0x0000FFFFFFFFFFFFULL;
+        if (start != 0) return k + static_cast<std::size_t>(std::countr_zero(start)) / 8;
+    }
+    for (; k + 3 < n; ++k) {
+        if (s[k] == s[k + 1] && s[k] == s[k + 2] && s[k] == s[k + 3]) return k;
+    }
+    return n;
 }
 
 bool get_long_count(std::span<const std::uint8_t> in, std::size_t& pos, std::uint64_t& value);
@@ -48,29 +79,35 @@ bool get_long_count(std::span<const std::uint8_t> in, std::size_t& pos, std::uin
 }  // namespace
 
 bool compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) {
-    out.clear();
     const std::size_t n = in.size();
+    // A run of 4 or more costs no more than its bytes, but for a literal
+    // count of 128 or more (at most 9 bytes more, per 128 literal bytes);
+    // the last count takes at most 10: the output fits n + n / 2 + 16.
+    out.resize(n + n / 2 + 16);
+    const std::uint8_t* const s = in.data();
+    std::uint8_t* const base = out.data();
+    std::uint8_t* o = base;
     std::size_t p = 0;
-    std::size_t i = 0;
-    while (i < n) {
-        std::size_t j = i + 1;
-        while (j < n && in[j] == in[i])
+    for (std::size_t i = next_run(s, n, 0); i < n; i = next_run(s, n, i)) {
+        const std::uint8_t c = s[i];
+        std::size_t j = i + 4;
+        while (j < n && s[j] == c)
             ++j;
-        if (j - i >= 4) {
-            put_count(out, i + 1 - p);
-            out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(p),
-                       in.begin() + static_cast<std::ptrdiff_t>(i + 1));
-            put_count(out, j - i - 1);
-            p = j;
-        }
+        o = put_count(o, i + 1 - p);
+        std::memcpy(o, s + p, i + 1 - p);
+        o += i + 1 - p;
+        o = put_count(o, j - i - 1);
+        p = j;
         i = j;
     }
     if (p == 0) {
         out.clear();
         return false;
     }
-    put_count(out, n - p);
-    out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(p), in.end());
+    o = put_count(o, n - p);
+    if (n > p) std::memcpy(o, s + p, n - p);
+    o += n - p;
+    out.resize(static_cast<std::size_t>(o - base));
     return true;
 }
 

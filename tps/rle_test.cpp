@@ -82,6 +82,65 @@ TEST(Rle, RoundTripsRandomStreams) {
     }
 }
 
+// Reads a compressed stream step by step: the runs it encodes as repeats,
+// as [start, end) of the output (the run's first byte ends the literal).
+std::vector<std::pair<std::size_t, std::size_t>> repeats_of(const Buf& packed, std::size_t size) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::size_t pos = 0, written = 0;
+    auto count = [&] {
+        std::size_t value = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const std::uint8_t b = packed.at(pos++);
+            value |= static_cast<std::size_t>(b & 0x7F) << shift;
+            if (b < 0x80) return value;
+        }
+    };
+    while (written < size) {
+        const std::size_t literal = count();
+        pos += literal;
+        written += literal;
+        if (written >= size) break;
+        const std::size_t repeat = count();
+        runs.push_back({written - 1, written + repeat});
+        written += repeat;
+    }
+    return runs;
+}
+
+// Every run of 4 or more equal bytes, and no shorter one, is a repeat step
+// of its full length, wherever it lies (the encoder tests several positions
+// at once), and the stream expands to its input.
+TEST(Rle, EveryRunOfFourAndOnlyThoseIsARepeat) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 3000; ++round) {
+        Buf in;
+        const std::size_t size = rng() % (round % 10 == 0 ? 600 : 40);
+        const std::uint32_t alphabet = 1 + rng() % 4;
+        while (in.size() < size) {
+            const std::size_t len = 1 + (rng() % 8 == 0 ? rng() % 200 : rng() % 5);
+            in.insert(in.end(), len, static_cast<std::uint8_t>(0x20 + rng() % alphabet));
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> expected;
+        for (std::size_t i = 0; i < in.size();) {
+            std::size_t j = i + 1;
+            while (j < in.size() && in[j] == in[i])
+                ++j;
+            if (j - i >= 4) expected.push_back({i, j});
+            i = j;
+        }
+        Buf packed;
+        ASSERT_EQ(rle::compress(in, packed), !expected.empty()) << "round " << round;
+        if (expected.empty()) {
+            EXPECT_TRUE(packed.empty());
+            continue;
+        }
+        EXPECT_EQ(repeats_of(packed, in.size()), expected) << "round " << round;
+        Buf back(in.size());
+        ASSERT_TRUE(rle::decompress(packed, back).ok());
+        ASSERT_EQ(back, in) << "round " << round;
+    }
+}
+
 struct BadCase {
     const char* name;
     Buf input;
