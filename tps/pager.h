@@ -194,6 +194,10 @@ class Pager final : private PageMover {
     // Overwrites may be kept aside (on by default); off, overwrite is store.
     // Both commit the same records.
     void set_keep_aside(bool on) { keep_aside_ = on; }
+    // A commit's writes of adjacent blocks go out as one write (on by
+    // default); off, every page is a write of its own. Both write the same
+    // bytes in the same order of flushes.
+    void set_gather_writes(bool on) { gather_writes_ = on; }
     // How many descents took a remembered path.
     std::uint64_t recalled_paths() const { return recalled_paths_; }
 
@@ -306,7 +310,9 @@ class Pager final : private PageMover {
     struct CommitMover;
     Status commit_move(PageNo from, PageNo to);
     void spill_moved(PageNo n);
-    Status write_changed_page(PageNo n, std::uint64_t offset);
+    // Adjacent writes of a commit phase gathered into one (shadow_commit.cpp).
+    class Gather;
+    Status write_changed_page(PageNo n, std::uint64_t offset, Gather& out);
     Status prepare_locked();
     Status write_kept_pages();
     Status settle_header();
@@ -375,6 +381,8 @@ class Pager final : private PageMover {
     bool spill_paused_ = false;      // while a commit holds page pointers
     std::uint64_t spill_tried_ = 0;  // the operation that last found nothing to spill
     std::vector<std::uint8_t> spill_buffer_;
+    bool gather_writes_ = true;
+    std::vector<std::uint8_t> gather_buffer_;  // empty between commit phases
 };
 
 }  // namespace fb::tps

@@ -25,7 +25,12 @@
 // length) or the header copy (home 0, size field 512), the header copy last.
 //
 // Spilled pages (spill_file.h) are written from the spill file one at a
-// time; the spill file is emptied once every page is home. A change whose
+// time; the spill file is emptied once every page is home.
+//
+// Within each phase, writes that continue one another (the shadow entries
+// and the header copy; pages home in adjacent slots) are gathered in memory,
+// up to 1 MB, and go out as one write; every gathered write is out before the
+// phase's flush, so what each flush makes durable is unchanged. A change whose
 // spill failed never reaches phase 1's writes: the commit reports the failure.
 //
 // A brand-new (0-byte) file first gets a header of its own, flushed, so that
@@ -44,7 +49,52 @@ Status from_io(const platform::IoStatus& io) {
     return Status{static_cast<Error>(io.code), io.sys_errno, {}};
 }
 
+constexpr std::size_t kGatherBytes = 1u << 20;
+
 }  // namespace
+
+class Pager::Gather {
+  public:
+    explicit Gather(Pager& pager) : pager_(pager), buffer_(pager.gather_buffer_) {
+        buffer_.clear();
+    }
+    // What an early return leaves unwritten is dropped with the changes.
+    ~Gather() { buffer_.clear(); }
+    Gather(const Gather&) = delete;
+    Gather& operator=(const Gather&) = delete;
+
+    Status write(std::uint64_t offset, const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        if (!buffer_.empty() && offset == at_ + buffer_.size() &&
+            buffer_.size() + size <= kGatherBytes) {
+            buffer_.insert(buffer_.end(), bytes, bytes + size);
+            return Status::success();
+        }
+        FB_TRY(flush());
+        if (!pager_.gather_writes_ || size >= kGatherBytes)
+            return pager_.write_block(offset, data, size);
+        at_ = offset;
+        buffer_.assign(bytes, bytes + size);
+        return Status::success();
+    }
+    Status write_header(std::uint64_t offset, const FileHeader& header) {
+        std::array<std::uint8_t, FileHeader::kSize> bytes{};
+        header.encode(bytes);
+        return write(offset, bytes.data(), bytes.size());
+    }
+    // Writes what is gathered.
+    Status flush() {
+        if (buffer_.empty()) return Status::success();
+        Status s = pager_.write_block(at_, buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return s;
+    }
+
+  private:
+    Pager& pager_;
+    std::vector<std::uint8_t>& buffer_;
+    std::uint64_t at_ = 0;
+};
 
 Status Pager::flush_file() {
     const platform::IoStatus io = file_->flush();
@@ -124,12 +174,13 @@ Status Pager::prepare_locked() {
     std::sort(dirty.begin(), dirty.end(),
               [](const Changed& a, const Changed& b) { return a.number < b.number; });
     kept_.clear();
+    Gather out(*this);
     for (const Changed& c : dirty) {
         const std::uint64_t home = page_offset(c.number);
         if (c.page == nullptr) {
             // Spilled: written from the spill file; one kept for the shadow
             // area stays there until finish writes it home.
-            FB_TRY(write_changed_page(c.number, home < e0 ? shadow_end : home));
+            FB_TRY(write_changed_page(c.number, home < e0 ? shadow_end : home, out));
             if (home < e0) {
                 shadow_end += c.bytes;
                 kept_.push_back(c.number);
@@ -141,11 +192,11 @@ Status Pager::prepare_locked() {
         Page* p = c.page;
         finish_image(*p, p->image);
         if (home < e0) {
-            FB_TRY(write_block(shadow_end, p->image.data(), p->image.size()));
+            FB_TRY(out.write(shadow_end, p->image.data(), p->image.size()));
             shadow_end += p->image.size();
             kept_.push_back(p->number);
         } else {
-            FB_TRY(write_block(home, p->image.data(), p->image.size()));
+            FB_TRY(out.write(home, p->image.data(), p->image.size()));
             cache_.mark_clean(p);
             p->image.clear();
             p->image.shrink_to_fit();
@@ -155,7 +206,8 @@ Status Pager::prepare_locked() {
     const std::uint64_t copy_at = shadow_end;
     shadow_end += FileHeader::kSize;
     header_.shadow_end = static_cast<std::uint32_t>(shadow_end);
-    FB_TRY(write_header_at(copy_at, header_));
+    FB_TRY(out.write_header(copy_at, header_));
+    FB_TRY(out.flush());
     FB_TRY(flush_file());
 
     FileHeader announce = h0;
@@ -172,27 +224,29 @@ Status Pager::prepare_locked() {
     return s;
 }
 
-Status Pager::write_changed_page(PageNo n, std::uint64_t offset) {
+Status Pager::write_changed_page(PageNo n, std::uint64_t offset, Gather& out) {
     SpillFile::Entry* e = spill_.find(n);
     if (e == nullptr) return Status::check(1143);
     FB_TRY(spill_.read(*e, spill_buffer_));
     Page address;  // a leaf: the address is all there is to fill in
     address.number = n;
     finish_image(address, spill_buffer_);
-    return write_block(offset, spill_buffer_.data(), spill_buffer_.size());
+    return out.write(offset, spill_buffer_.data(), spill_buffer_.size());
 }
 
 Status Pager::write_kept_pages() {
+    Gather out(*this);
     for (PageNo n : kept_) {
         Page* p = cache_.find(n);
         if (p == nullptr) {
-            FB_TRY(write_changed_page(n, page_offset(n)));
+            FB_TRY(write_changed_page(n, page_offset(n), out));
             continue;
         }
         if (!p->dirty) return Status::check(1143);
-        FB_TRY(write_block(page_offset(n), p->image.data(), p->image.size()));
+        FB_TRY(out.write(page_offset(n), p->image.data(), p->image.size()));
     }
-    return write_header_at(0, header_);
+    FB_TRY(out.write_header(0, header_));
+    return out.flush();
 }
 
 Status Pager::settle_header() {

@@ -233,6 +233,37 @@ INSTANTIATE_TEST_SUITE_P(Commits, CommitCrash, ::testing::ValuesIn(kCases),
                              return std::string(info.param.name);
                          });
 
+// Gathered writes leave the file byte for byte as single-page writes do,
+// with fewer writes.
+TEST(GatheredWrites, SameFileAsOneWriteAPage) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> initial;
+        if (c.setup) {
+            platform::MemoryFileSystem mem;
+            run_change(mem, {}, c.setup, -1, nullptr);
+            initial = mem.contents(kPath);
+        }
+        std::vector<std::uint8_t> file[2];
+        std::uint64_t calls[2] = {};
+        for (const bool gather : {false, true}) {
+            platform::MemoryFileSystem mem;
+            Status s;
+            calls[gather] = run_change(
+                mem, initial,
+                [&](Pager& p) {
+                    p.set_gather_writes(gather);
+                    c.change(p);
+                },
+                -1, &s);
+            ASSERT_TRUE(s.ok());
+            file[gather] = mem.contents(kPath);
+        }
+        EXPECT_EQ(file[1], file[0]);
+        EXPECT_LT(calls[1], calls[0]);
+    }
+}
+
 class ShadowLayout : public ::testing::Test {
   protected:
     void open() {
