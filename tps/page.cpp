@@ -1,8 +1,81 @@
 #include "tps/page.h"
 
+#include <algorithm>
+
 namespace fb::tps {
 
+std::uint64_t Page::head_of(Bytes key) const {
+    std::uint8_t b[8] = {};
+    const std::size_t n = std::min<std::size_t>(8, key.size() - shared_);
+    if (n > 0) std::memcpy(b, key.data() + shared_, n);
+    std::uint64_t h = 0;
+    for (std::uint8_t c : b)
+        h = (h << 8) | c;
+    return h;
+}
+
+void Page::keep_key_heads() {
+    if (heads_valid_) return;
+    heads_.clear();
+    shared_ = 0;
+    if (!refs_.empty()) {
+        // Keys are in order: what the first and the last share, all share.
+        const Bytes first = key(0), last = key(refs_.size() - 1);
+        std::size_t n = std::min({first.size(), last.size(), prefix_.size()});
+        std::size_t s = 0;
+        while (s < n && first[s] == last[s])
+            ++s;
+        shared_ = static_cast<std::uint8_t>(s);
+        if (s > 0) std::memcpy(prefix_.data(), first.data(), s);
+    }
+    heads_.reserve(refs_.capacity());
+    for (std::size_t i = 0; i < refs_.size(); ++i)
+        heads_.push_back(head_of(key(i)));
+    heads_valid_ = true;
+}
+
+std::size_t Page::search_heads(Bytes key, bool upper, bool& equal) const {
+    equal = false;
+    if (shared_ > 0) {
+        const std::size_t n = std::min<std::size_t>(shared_, key.size());
+        const int c = n == 0 ? 0 : std::memcmp(key.data(), prefix_.data(), n);
+        if (c < 0) return 0;
+        if (c > 0) return refs_.size();
+        // A key that is a proper prefix of the shared part lies before all.
+        if (key.size() < shared_) return 0;
+    }
+    const std::uint64_t sought = head_of(key);
+    const Bytes rest = key.subspan(shared_);
+    std::size_t lo = 0, hi = refs_.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const std::uint64_t h = heads_[mid];
+        bool right;
+        if (h != sought) {
+            right = h < sought;
+        } else {
+            const int c = compare_keys(this->key(mid).subspan(shared_), rest);
+            if (c == 0) equal = true;  // keys are unique within a page
+            right = upper ? c <= 0 : c < 0;
+        }
+        if (right)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+std::size_t Page::lower_bound(Bytes key, bool& equal) const {
+    if (heads_valid_) return search_heads(key, false, equal);
+    const std::size_t i = lower_bound(key);
+    equal = i < refs_.size() && compare_keys(this->key(i), key) == 0;
+    return i;
+}
+
 std::size_t Page::lower_bound(Bytes key) const {
+    bool equal = false;
+    if (heads_valid_) return search_heads(key, false, equal);
     std::size_t lo = 0, hi = refs_.size();
     while (lo < hi) {
         std::size_t mid = lo + (hi - lo) / 2;
@@ -15,6 +88,8 @@ std::size_t Page::lower_bound(Bytes key) const {
 }
 
 std::size_t Page::upper_bound(Bytes key) const {
+    bool equal = false;
+    if (heads_valid_) return search_heads(key, true, equal);
     std::size_t lo = 0, hi = refs_.size();
     while (lo < hi) {
         std::size_t mid = lo + (hi - lo) / 2;
@@ -42,6 +117,14 @@ void Page::insert(std::size_t pos, Bytes record, std::uint16_t key_length, PageN
     refs_.insert(refs_.begin() + static_cast<std::ptrdiff_t>(pos), r);
     if (!is_leaf()) children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(pos), child);
     image_valid = false;
+    if (heads_valid_) {
+        const Bytes k = record.first(key_length);
+        if (k.size() >= shared_ &&
+            (shared_ == 0 || std::memcmp(k.data(), prefix_.data(), shared_) == 0))
+            heads_.insert(heads_.begin() + static_cast<std::ptrdiff_t>(pos), head_of(k));
+        else
+            forget_key_heads();
+    }
 }
 
 void Page::replace(std::size_t pos, Bytes record, std::uint16_t key_length) {
@@ -75,9 +158,11 @@ void Page::erase(std::size_t pos) {
     garbage_ += refs_[pos].length;
     refs_.erase(refs_.begin() + static_cast<std::ptrdiff_t>(pos));
     if (!children_.empty()) children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(pos));
+    if (heads_valid_) heads_.erase(heads_.begin() + static_cast<std::ptrdiff_t>(pos));
     if (refs_.empty()) {
         bytes_.clear();
         garbage_ = 0;
+        forget_key_heads();
     }
     image_valid = false;
 }
@@ -89,6 +174,8 @@ void Page::move_tail(std::size_t from, Page& other) {
     }
     refs_.resize(from);
     if (!is_leaf()) children_.resize(from);
+    // The keys left still share the prefix.
+    if (heads_valid_) heads_.resize(from);
     compact_bytes();
     image_valid = false;
 }
@@ -99,6 +186,7 @@ void Page::clear_records() {
     children_.clear();
     garbage_ = 0;
     image_valid = false;
+    forget_key_heads();
 }
 
 void Page::reserve(std::size_t records, std::size_t bytes) {

@@ -14,8 +14,18 @@
 //
 // The size estimate is 13 plus, per record, its length + 5 on a leaf or
 // length + 9 on an index page; it is never below the page's unpacked image.
+//
+// Key heads (on request, keep_key_heads): the length of the prefix that all
+// the page's keys share (at most 16 bytes), that prefix, and per record the 8
+// key bytes after it (zero-padded, read big-endian), in a small array beside
+// the references. Unequal heads order two keys as their bytes do, so the
+// binary searches read a record's bytes only where heads are equal. Heads
+// are kept through inserts, replacements and erases while the keys keep
+// sharing the prefix, and forgotten on any other change; the searches give
+// the same positions with or without them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -99,6 +109,8 @@ class Page {
 
     // First position whose key is >= key / > key.
     std::size_t lower_bound(Bytes key) const;
+    // lower_bound, and whether the record there has exactly this key.
+    std::size_t lower_bound(Bytes key, bool& equal) const;
     std::size_t upper_bound(Bytes key) const;
 
     void insert(std::size_t pos, Bytes record, std::uint16_t key_length, PageNo child = 0);
@@ -112,6 +124,7 @@ class Page {
         refs_.push_back(r);
         if (!is_leaf()) children_.push_back(child);
         image_valid = false;
+        forget_key_heads();
     }
     // Adds a record after the last one: the last record's first `shared`
     // bytes (at most 63, and at most its length), then `rest`.
@@ -127,6 +140,7 @@ class Page {
         refs_.push_back(r);
         if (!is_leaf()) children_.push_back(child);
         image_valid = false;
+        forget_key_heads();
     }
     // Puts record in place of the record at pos (same key part, so the order
     // holds): written over the old bytes when it is no longer, otherwise
@@ -142,13 +156,33 @@ class Page {
     void recompute_estimate() { estimate = computed_estimate(); }
     void changed() { image_valid = false; }
 
+    // Computes the key heads (see above) unless they are kept already.
+    void keep_key_heads();
+    bool has_key_heads() const { return heads_valid_; }
+
   private:
     void compact_bytes();
+    void forget_key_heads() {
+        if (heads_valid_) {
+            heads_valid_ = false;
+            heads_.clear();
+        }
+    }
+    // The 8 key bytes after the shared prefix, zero-padded, big-endian.
+    std::uint64_t head_of(Bytes key) const;
+    // lower_bound (upper false) or upper_bound (upper true) through the heads;
+    // equal tells whether a record with exactly this key was met.
+    std::size_t search_heads(Bytes key, bool upper, bool& equal) const;
 
     std::vector<std::uint8_t> bytes_;
     std::vector<RecordRef> refs_;
     std::vector<PageNo> children_;  // index pages: parallel to refs_
     std::size_t garbage_ = 0;       // bytes of removed records still in bytes_
+    // Key heads: parallel to refs_ while heads_valid_.
+    std::vector<std::uint64_t> heads_;
+    std::array<std::uint8_t, 16> prefix_{};
+    std::uint8_t shared_ = 0;  // length of prefix_ in use
+    bool heads_valid_ = false;
 };
 
 }  // namespace fb::tps

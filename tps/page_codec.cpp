@@ -30,7 +30,30 @@ std::uint32_t get32(const std::uint8_t* p) {
            std::uint32_t{p[3]} << 24;
 }
 
-void pack_records(const Page& page, std::vector<std::uint8_t>& out) {
+// Bytes that a and b share at their start, at most limit.
+std::size_t shared_length(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
+    std::size_t n = 0;
+    while (n + 8 <= limit) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y) break;
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+// Packs the records into out (grown as needed, never shrunk); returns the
+// bytes used.
+std::size_t pack_records(const Page& page, std::vector<std::uint8_t>& out) {
+    // Each record takes at most 5 bytes besides its own.
+    std::size_t bound = 0;
+    for (std::size_t i = 0; i < page.count(); ++i)
+        bound += page.record(i).size() + 5;
+    if (out.size() < bound) out.resize(bound);
+    std::uint8_t* o = out.data();
     Bytes prev;
     for (std::size_t i = 0; i < page.count(); ++i) {
         Bytes rec = page.record(i);
@@ -43,31 +66,31 @@ void pack_records(const Page& page, std::vector<std::uint8_t>& out) {
         } else {
             if (len != prev.size()) flag |= kHasLength;
             if (key_len != page.key_length(i - 1)) flag |= kHasKeyLength;
-            const std::size_t limit = std::min({kMaxShared, len, prev.size()});
-            while (shared < limit && rec[shared] == prev[shared])
-                ++shared;
+            shared =
+                shared_length(rec.data(), prev.data(), std::min({kMaxShared, len, prev.size()}));
         }
-        out.push_back(static_cast<std::uint8_t>(flag | shared));
+        *o++ = static_cast<std::uint8_t>(flag | shared);
         if (flag & kHasLength) {
-            out.push_back(static_cast<std::uint8_t>(len));
-            out.push_back(static_cast<std::uint8_t>(len >> 8));
+            put16(o, len);
+            o += 2;
         }
         if (flag & kHasKeyLength) {
-            out.push_back(static_cast<std::uint8_t>(key_len));
-            out.push_back(static_cast<std::uint8_t>(key_len >> 8));
+            put16(o, key_len);
+            o += 2;
         }
-        out.insert(out.end(), rec.begin() + static_cast<std::ptrdiff_t>(shared), rec.end());
+        if (len > shared) std::memcpy(o, rec.data() + shared, len - shared);
+        o += len - shared;
         prev = rec;
     }
+    return static_cast<std::size_t>(o - out.data());
 }
 
 }  // namespace
 
 Status encode_page(const Page& page, std::vector<std::uint8_t>& image) {
-    thread_local std::vector<std::uint8_t> stream;
+    thread_local std::vector<std::uint8_t> buffer;
     thread_local std::vector<std::uint8_t> packed;
-    stream.clear();
-    pack_records(page, stream);
+    const Bytes stream(buffer.data(), pack_records(page, buffer));
     const std::size_t head = kPageHeaderBytes + (page.is_leaf() ? 0 : 4 * page.count());
     const std::size_t unpacked = head + stream.size();
     if (static_cast<std::int64_t>(unpacked) > page.estimate) return Status::check(1659);
@@ -88,7 +111,7 @@ Status encode_page(const Page& page, std::vector<std::uint8_t>& image) {
     put16(p + 8, static_cast<std::size_t>(std::clamp<std::int64_t>(page.estimate, 0, 0xFFFF)));
     put16(p + 10, page.count());
     p[12] = page.level;
-    const std::vector<std::uint8_t>& body = compressed ? packed : stream;
+    const Bytes body = compressed ? Bytes(packed) : stream;
     if (!body.empty()) std::memcpy(p + head, body.data(), body.size());
     return Status::success();
 }

@@ -102,6 +102,9 @@ Status Pager::descend(Bytes key, std::vector<Step>& path) {
             return Status::success();
         }
         if (page->count() == 0) return Status::check(kBrokenTree);
+        // Index pages are few and searched by every descent: their key heads
+        // are worth keeping.
+        page->keep_key_heads();
         std::size_t i = page->upper_bound(key);
         i = i == 0 ? 0 : i - 1;
         path.push_back({page, i});

@@ -22,6 +22,8 @@ namespace fb::tps {
 
 namespace {
 constexpr int kBrokenTree = 1894;
+// Leaves with fewer records are searched as quickly without key heads.
+constexpr std::size_t kHeadsFrom = 32;
 }  // namespace
 
 bool Pager::needs_split(const Page& page) {
@@ -47,8 +49,10 @@ Status Pager::place(Bytes record, std::size_t key_length, Page*& leaf, std::size
     const Bytes key = record.first(key_length);
     FB_TRY(descend(key, path_));
     leaf = path_.back().page;
-    index = leaf->lower_bound(key);
-    exists = index < leaf->count() && compare_keys(leaf->key(index), key) == 0;
+    // A leaf changed in this transaction is likely to take more records:
+    // its key heads spare the search most record reads.
+    if (leaf->dirty && leaf->count() >= kHeadsFrom) leaf->keep_key_heads();
+    index = leaf->lower_bound(key, exists);
     return Status::success();
 }
 

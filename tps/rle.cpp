@@ -91,6 +91,17 @@ bool compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) 
     for (std::size_t i = next_run(s, n, 0); i < n; i = next_run(s, n, i)) {
         const std::uint8_t c = s[i];
         std::size_t j = i + 4;
+        // The run's end, eight bytes at a time (padding runs are long).
+        const std::uint64_t all_c = 0x0101010101010101ULL * c;
+        for (; j + 8 <= n; j += 8) {
+            std::uint64_t x = 0;
+            std::memcpy(&x, s + j, 8);
+            if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+            if (x != all_c) {
+                j += static_cast<std::size_t>(std::countr_zero(x ^ all_c)) / 8;
+                break;
+            }
+        }
         while (j < n && s[j] == c)
             ++j;
         o = put_count(o, i + 1 - p);
