@@ -206,11 +206,40 @@ std::string key_prefix(std::uint32_t table, std::uint8_t key) {
     return out;
 }
 
+std::size_t KeyEncoder::entry(std::uint32_t table, std::uint8_t key, std::string_view record,
+                              std::uint32_t rec, std::string& out) const {
+    const KeyDecl& k = decl(key);
+    const bool unique = k.unique();
+    const bool ignore_case = (k.attributes & key_attr::kIgnoreCase) != 0;
+    std::size_t size = 0;
+    for (const KeyComponent& c : k.components)
+        size += layout_->fields.at(c.field).size;
+    const std::size_t key_length = 5 + size + (unique ? 0 : 4);
+    out.resize(key_length + (unique ? 4 : 0));
+    char* o = out.data();
+    auto be32 = [](char* at, std::uint32_t v) {
+        at[0] = static_cast<char>(v >> 24);
+        at[1] = static_cast<char>(v >> 16);
+        at[2] = static_cast<char>(v >> 8);
+        at[3] = static_cast<char>(v);
+    };
+    be32(o, table);
+    o[4] = static_cast<char>(key);
+    std::size_t at = 5;
+    for (const KeyComponent& c : k.components) {
+        const FieldDecl& f = layout_->fields.at(c.field);
+        encode_component(f, field_of(f, record), ignore_case, c.descending, tables_, oem_, o + at);
+        at += f.size;
+    }
+    // R closes the key part of a key with duplicates, or is the data of a unique one.
+    be32(o + at, rec);
+    return key_length;
+}
+
 std::string KeyEncoder::entry_key(std::uint32_t table, std::uint8_t key, std::string_view record,
                                   std::uint32_t rec) const {
-    std::string out = key_prefix(table, key);
-    out += components(key, record);
-    if (!decl(key).unique()) put_be32(out, rec);
+    std::string out;
+    out.resize(entry(table, key, record, rec, out));
     return out;
 }
 

@@ -67,6 +67,10 @@ class KeyEncoder {
                           std::uint32_t rec) const;
     // Data of that entry: R for a unique key, empty for a key that allows duplicates.
     std::string entry_data(std::uint8_t key, std::uint32_t rec) const;
+    // The whole entry record (key part, then data) into out, reusing its
+    // storage; returns the length of the key part.
+    std::size_t entry(std::uint32_t table, std::uint8_t key, std::string_view record,
+                      std::uint32_t rec, std::string& out) const;
 
     // Key part to position at the record's value: for a key that allows duplicates R is 0 when
     // moving forward and 0xFFFFFFFF when moving backward, so every entry of that value is

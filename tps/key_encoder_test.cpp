@@ -290,6 +290,13 @@ TEST(KeyEncoder, EntriesOfUniqueAndDuplicateKeys) {
     EXPECT_EQ(hex(enc.entry_key(7, 1, rec, 0x0A0B0C0D)),
               "00 00 00 07 01 40 1F FF FF FF FF FF FF 0A 0B 0C 0D");
     EXPECT_EQ(enc.entry_data(1, 5), "");
+    // The whole entry record into a buffer that held something longer: the key
+    // part's length back, and nothing left of what was there.
+    std::string buffer(40, 'x');
+    EXPECT_EQ(enc.entry(0x01020304, 0, rec, 0x0A0B0C0D, buffer), 13u);
+    EXPECT_EQ(hex(buffer), "01 02 03 04 00 61 62 20 20 7F FF FF FE 0A 0B 0C 0D");
+    EXPECT_EQ(enc.entry(7, 1, rec, 0x0A0B0C0D, buffer), 17u);
+    EXPECT_EQ(hex(buffer), "00 00 00 07 01 40 1F FF FF FF FF FF FF 0A 0B 0C 0D");
     // Search keys: R = 0 forward, 0xFFFFFFFF backward; a unique key has none.
     EXPECT_EQ(hex(enc.search_key(7, 1, rec, true)),
               "00 00 00 07 01 40 1F FF FF FF FF FF FF 00 00 00 00");

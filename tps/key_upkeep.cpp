@@ -2,7 +2,6 @@
 #include "tps/key_upkeep.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "tps/key_lookup.h"
 
@@ -37,14 +36,18 @@ Status KeyUpkeep::keep_key(std::uint8_t key, std::uint32_t record, const std::st
     const bool deferred = (decl.attributes & key_attr::kIndex) || append;
 
     // A key whose entry stays the same (or stays absent) changes nothing: its
-    // counter is not even read.
-    std::optional<std::string> old_entry, new_entry;
-    if (old_image && !encoder_.is_null(key, *old_image))
-        old_entry = encoder_.entry_key(table_, key, *old_image, record);
-    if (new_image && !encoder_.is_null(key, *new_image))
-        new_entry = encoder_.entry_key(table_, key, *new_image, record);
-    if (!old_entry && !new_entry) return Status::success();
-    if (old_entry && new_entry && *old_entry == *new_entry) return Status::success();
+    // counter is not even read. Entries are built in buffers kept between
+    // calls (key part, then data).
+    std::size_t old_key = 0, new_key = 0;
+    const bool has_old = old_image && !encoder_.is_null(key, *old_image);
+    const bool has_new = new_image && !encoder_.is_null(key, *new_image);
+    if (has_old) old_key = encoder_.entry(table_, key, *old_image, record, old_entry_);
+    if (has_new) new_key = encoder_.entry(table_, key, *new_image, record, new_entry_);
+    if (!has_old && !has_new) return Status::success();
+    if (has_old && has_new &&
+        std::string_view(old_entry_).substr(0, old_key) ==
+            std::string_view(new_entry_).substr(0, new_key))
+        return Status::success();
 
     CounterData counter;
     bool have_counter = false;
@@ -61,10 +64,9 @@ Status KeyUpkeep::keep_key(std::uint8_t key, std::uint32_t record, const std::st
     int delta = 0;
     Cursor at;
     bool found = false;
-    if (new_entry) {
+    if (has_new) {
         bool inserted = false;
-        FB_TRY(pager_.insert_new(*new_entry + encoder_.entry_data(key, record), new_entry->size(),
-                                 at, inserted));
+        FB_TRY(pager_.insert_new(new_entry_, new_key, at, inserted));
         if (inserted) {
             ++delta;
         } else {
@@ -73,12 +75,13 @@ Status KeyUpkeep::keep_key(std::uint8_t key, std::uint32_t record, const std::st
             if (!owner || *owner != record) return Status::error(Error::DuplicateKey);
         }
     }
-    if (old_entry) {
-        FB_TRY(pager_.find_exact(*old_entry, at, found));
+    if (has_old) {
+        const std::string_view old_part = std::string_view(old_entry_).substr(0, old_key);
+        FB_TRY(pager_.find_exact(old_part, at, found));
         if (found) {
             auto owner = encoder_.entry_record(key, at.key_view(), at.data_view());
             if (owner && *owner == record) {
-                FB_TRY(pager_.erase(*old_entry));
+                FB_TRY(pager_.erase(old_part));
                 --delta;
             }
         }

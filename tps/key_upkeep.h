@@ -36,6 +36,8 @@ class KeyUpkeep {
     Pager& pager_;
     std::uint32_t table_;
     const KeyEncoder& encoder_;
+    // Entry buffers reused by every call.
+    std::string old_entry_, new_entry_;
 };
 
 }  // namespace fb::tps

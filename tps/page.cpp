@@ -1,16 +1,20 @@
 #include "tps/page.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace fb::tps {
 
 std::uint64_t Page::head_of(Bytes key) const {
-    std::uint8_t b[8] = {};
-    const std::size_t n = std::min<std::size_t>(8, key.size() - shared_);
-    if (n > 0) std::memcpy(b, key.data() + shared_, n);
+    const std::size_t n = key.size() - shared_;
     std::uint64_t h = 0;
-    for (std::uint8_t c : b)
-        h = (h << 8) | c;
+    if (n >= 8) {
+        std::memcpy(&h, key.data() + shared_, 8);
+        if constexpr (std::endian::native == std::endian::little) h = __builtin_bswap64(h);
+        return h;
+    }
+    for (std::size_t i = 0; i < 8; ++i)
+        h = (h << 8) | (i < n ? key[shared_ + i] : 0u);
     return h;
 }
 

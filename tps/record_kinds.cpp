@@ -2,28 +2,27 @@
 
 namespace fb::tps {
 
+// Each appends its bytes at once: these build every key of every operation.
 void put_be32(std::string& out, std::uint32_t v) {
-    out.push_back(static_cast<char>(v >> 24));
-    out.push_back(static_cast<char>(v >> 16));
-    out.push_back(static_cast<char>(v >> 8));
-    out.push_back(static_cast<char>(v));
+    const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+    out.append(b, 4);
 }
 
 void put_be16(std::string& out, std::uint16_t v) {
-    out.push_back(static_cast<char>(v >> 8));
-    out.push_back(static_cast<char>(v));
+    const char b[2] = {static_cast<char>(v >> 8), static_cast<char>(v)};
+    out.append(b, 2);
 }
 
 void put_le32(std::string& out, std::uint32_t v) {
-    out.push_back(static_cast<char>(v));
-    out.push_back(static_cast<char>(v >> 8));
-    out.push_back(static_cast<char>(v >> 16));
-    out.push_back(static_cast<char>(v >> 24));
+    const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+    out.append(b, 4);
 }
 
 void put_le16(std::string& out, std::uint16_t v) {
-    out.push_back(static_cast<char>(v));
-    out.push_back(static_cast<char>(v >> 8));
+    const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+    out.append(b, 2);
 }
 
 namespace {
@@ -69,9 +68,16 @@ bool has_kind(std::string_view key, std::size_t length, std::uint8_t kind) {
 }  // namespace
 
 std::string row_key(std::uint32_t table, std::uint32_t record) {
-    std::string k = kind_prefix(table, record_kind::kRow);
-    put_be32(k, record);
-    return k;
+    const char k[9] = {static_cast<char>(table >> 24),
+                       static_cast<char>(table >> 16),
+                       static_cast<char>(table >> 8),
+                       static_cast<char>(table),
+                       static_cast<char>(record_kind::kRow),
+                       static_cast<char>(record >> 24),
+                       static_cast<char>(record >> 16),
+                       static_cast<char>(record >> 8),
+                       static_cast<char>(record)};
+    return std::string(k, 9);
 }
 
 std::optional<RowKey> parse_row_key(std::string_view key) {
@@ -80,16 +86,21 @@ std::optional<RowKey> parse_row_key(std::string_view key) {
 }
 
 std::string counter_key(std::uint32_t table, std::uint8_t about) {
-    std::string k = kind_prefix(table, record_kind::kCounter);
-    k.push_back(static_cast<char>(about));
-    return k;
+    const char k[6] = {static_cast<char>(table >> 24),
+                       static_cast<char>(table >> 16),
+                       static_cast<char>(table >> 8),
+                       static_cast<char>(table),
+                       static_cast<char>(record_kind::kCounter),
+                       static_cast<char>(about)};
+    return std::string(k, 6);
 }
 
 std::string counter_data(const CounterData& c) {
-    std::string d;
-    put_le32(d, c.count);
-    put_le32(d, c.second);
-    return d;
+    const char d[8] = {static_cast<char>(c.count),        static_cast<char>(c.count >> 8),
+                       static_cast<char>(c.count >> 16),  static_cast<char>(c.count >> 24),
+                       static_cast<char>(c.second),       static_cast<char>(c.second >> 8),
+                       static_cast<char>(c.second >> 16), static_cast<char>(c.second >> 24)};
+    return std::string(d, 8);
 }
 
 std::optional<CounterData> parse_counter_data(std::string_view data) {
