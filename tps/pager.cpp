@@ -55,6 +55,7 @@ Status Pager::open(platform::FileSystem& fs, const std::string& path, platform::
 Status Pager::close() {
     if (!file_) return Status::success();
     cache_.begin_operation();
+    drop_idle_changes();
     Status s = commit();
     if (s.ok() && access_ == platform::Access::ReadWrite && header_valid_) s = trim_end();
     active_ = false;
@@ -98,6 +99,7 @@ Status Pager::begin_access() {
     // none) for its whole access. A gate taken ahead with a wait limit
     // (FileLocks::take_writer_gate_within) is kept.
     locks_->release_reader();
+    drop_idle_changes();
     fresh_ = false;
     active_ = true;
     cache_.begin_operation();
@@ -114,11 +116,24 @@ Status Pager::end_access() {
     // A file in a transaction stays active until the transaction ends.
     if (in_transaction_) return Status::success();
     Status s = Status::success();
-    if (active_) s = commit();
+    if (active_) {
+        s = commit();
+    } else {
+        drop_idle_changes();
+    }
     active_ = false;
     fresh_ = false;
     locks_->release_access_locks();
     return s;
+}
+
+void Pager::drop_idle_changes() {
+    // Changes are made only inside an access, under the writer gate; what an
+    // idle pager holds is the first page of a never-committed file that a read
+    // built in memory (ensure_tree). It is nobody's change: committed, it
+    // would be written over whatever another program has put in the file
+    // since this pager read its empty header.
+    if (!active_ && !in_transaction_ && has_changes()) drop_changes();
 }
 
 Status Pager::refresh_header() {

@@ -86,8 +86,9 @@ class Pager final : private PageMover {
     Pager(const Pager&) = delete;
     Pager& operator=(const Pager&) = delete;
 
-    // Commits, truncates the file to the end of its zones (only while the
-    // file's header is still the one this pager holds) and closes it.
+    // Commits the changes of an access still open, truncates the file to the
+    // end of its zones (only while the file's header is still the one this
+    // pager holds) and closes it.
     Status close();
 
     // Access bracket: begin refreshes the header (dropping the cache when the
@@ -245,6 +246,9 @@ class Pager final : private PageMover {
           platform::Access access, platform::Share share);
 
     Status refresh_header();
+    // Forgets what an idle pager holds in memory (the first page a read built
+    // for a never-committed file): such a pager has no changes of its own.
+    void drop_idle_changes();
     // Cuts the file after the end of its zones (close).
     Status trim_end();
     void drop_cache();

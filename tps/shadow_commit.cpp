@@ -35,6 +35,10 @@
 //
 // A brand-new (0-byte) file first gets a header of its own, flushed, so that
 // a crash never leaves a file without one.
+//
+// Phase 1 starts by reading the header at offset 0: unless it is the one the
+// changes were made on, the commit is refused (check 1143) and the changes
+// dropped, so that no commit is ever written over one it did not see.
 #include <algorithm>
 #include <array>
 
@@ -50,6 +54,14 @@ Status from_io(const platform::IoStatus& io) {
 }
 
 constexpr std::size_t kGatherBytes = 1u << 20;
+
+bool same_header(const FileHeader& a, const FileHeader& b) {
+    std::array<std::uint8_t, FileHeader::kSize> x{};
+    std::array<std::uint8_t, FileHeader::kSize> y{};
+    a.encode(x);
+    b.encode(y);
+    return x == y;
+}
 
 }  // namespace
 
@@ -122,9 +134,11 @@ Status Pager::prepare() {
     FB_TRY(locks_->take_commit_lock(LockWait::Unlimited));
     Status s = prepare_locked();
     if (!s.ok()) {
-        // What is on disk is the truth again; the changes are lost.
-        abandon_changes();
+        // What is on disk is the truth again; the changes are lost. The
+        // header is read again after the commit lock is gone: an idle pager
+        // reads under a reader slot, which the commit lock covers.
         locks_->release_commit_lock();
+        abandon_changes();
         return s;
     }
     prepared_ = true;
@@ -132,6 +146,14 @@ Status Pager::prepare() {
 }
 
 Status Pager::prepare_locked() {
+    // The changes were made on the state of the header this pager last read
+    // (under the writer gate, or in a mode where nobody else writes). A file
+    // whose header is another one now holds commits this pager never saw:
+    // writing over it would lose them.
+    FileHeader now;
+    std::uint64_t present = 0;
+    FB_TRY(read_header_at_zero(now, present));
+    if (!same_header(now, disk_header_)) return Status::check(1143);
     std::uint64_t size = 0;
     platform::IoStatus io = file_->size(size);
     if (!io.ok()) return from_io(io);
@@ -306,8 +328,8 @@ Status Pager::reset_prepared() {
     // the area (it lies beyond the file end).
     Status s = settle_header();
     prepared_ = false;
-    abandon_changes();
     locks_->release_commit_lock();
+    abandon_changes();
     return s;
 }
 
