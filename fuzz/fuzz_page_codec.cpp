@@ -2,7 +2,9 @@
 // is a page image of 1 to 59 units; decoding it must succeed or fail with a
 // check. A page that decodes must encode again (with its estimate
 // recomputed) and decode to the same records, key lengths, level and
-// children.
+// children. Looking a key up in the image must stay inside it on any input,
+// and on a page that decodes must find every record (but the empty one) as
+// decoding does.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -30,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> image(data, data + size);
     image.resize((size + kUnit - 1) / kUnit * kUnit, 0xB0);
 
+    ImageRecord found;
+    const Bytes probe(data, size < 8 ? size : 8);
+    const Status look = find_in_image(image, probe, found);
+    if (!look.ok() && (look.code != Error::FileSystemError || look.extended_code == 0))
+        std::abort();
+
     Page page;
     const Status s = decode_page(image, 7, page);
     if (!s.ok()) {
@@ -37,6 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (page.number != 7) std::abort();
+
+    for (std::size_t i = 0; i < page.count(); ++i) {
+        if (page.key_length(i) == 0) continue;
+        if (!find_in_image(image, page.key(i), found).ok() || !found.found || found.index != i ||
+            found.key_length != page.key_length(i) ||
+            compare_keys(Bytes(found.record.data(), found.record.size()), page.record(i)) != 0)
+            std::abort();
+    }
 
     page.recompute_estimate();
     std::vector<std::uint8_t> again;

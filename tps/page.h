@@ -53,11 +53,22 @@ inline std::uint64_t page_offset(PageNo n) {
 }
 
 // Key order: unsigned bytes over the common length, then the shorter first.
+// Keys are short and share long starts: they are compared eight bytes at a
+// time in place (read as big-endian numbers), the rest byte by byte.
 inline int compare_keys(Bytes a, Bytes b) {
-    std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    if (n > 0) {
-        int c = std::memcmp(a.data(), b.data(), n);
-        if (c != 0) return c;
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    const std::uint8_t* x = a.data();
+    const std::uint8_t* y = b.data();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t u = 0;
+        std::uint64_t v = 0;
+        std::memcpy(&u, x + i, 8);
+        std::memcpy(&v, y + i, 8);
+        if (u != v) return __builtin_bswap64(u) < __builtin_bswap64(v) ? -1 : 1;
+    }
+    for (; i < n; ++i) {
+        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;

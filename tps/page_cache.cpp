@@ -40,6 +40,8 @@ std::unique_ptr<Page> PageCache::remove(PageNo n) {
 }
 
 void PageCache::renumber(Page* page, PageNo to) {
+    images_.erase(page->number);
+    images_.erase(to);
     unlink_chain(page);
     page->number = to;
     link_chain(page);
@@ -52,6 +54,7 @@ void PageCache::mark_dirty(Page* page) {
         page->weight = w;
         return;
     }
+    images_.erase(page->number);
     lru_unlink(page);
     page->dirty = true;
     --clean_;
@@ -68,6 +71,7 @@ void PageCache::mark_clean(Page* page) {
 
 void PageCache::clear() {
     ++removals_;
+    images_.clear();
     for (Page*& head : chains_) {
         while (head != nullptr) {
             Page* next = head->chain_next;

@@ -21,6 +21,11 @@
 // the end goes to the end again (a second chance) instead of being dropped or
 // spilled, so the lists hold the pages in about least-recently-used order.
 //
+// Under the decoded pages lies a second tier (packed_pages.h): the images of
+// pages as read from the file, within their own budget (16 MB by default),
+// which the pager fills and reads. A page's image goes when the page is
+// marked changed or renumbered, and all of them when the cache is cleared.
+//
 // The index is a power-of-two table of (number, page) pairs, at most half
 // full, probed linearly from a multiplicative hash of the number; removal
 // shifts the following entries back, so no tombstones build up.
@@ -31,6 +36,7 @@
 #include <memory>
 #include <vector>
 
+#include "tps/packed_pages.h"
 #include "tps/page.h"
 
 namespace fb::tps {
@@ -41,10 +47,12 @@ class PageCache {
     static constexpr std::size_t kKeepClean = 20;
     static constexpr std::uint64_t kCleanBudget = 32u << 20;
     static constexpr std::uint64_t kDirtyBudget = 64u << 20;
+    static constexpr std::uint64_t kImageBudget = 16u << 20;
 
     explicit PageCache(std::uint64_t budget = kCleanBudget,
-                       std::uint64_t dirty_budget = kDirtyBudget)
-        : budget_(budget), dirty_budget_(dirty_budget) {}
+                       std::uint64_t dirty_budget = kDirtyBudget,
+                       std::uint64_t image_budget = kImageBudget)
+        : budget_(budget), dirty_budget_(dirty_budget), images_(image_budget) {}
     ~PageCache() { clear(); }
     PageCache(const PageCache&) = delete;
     PageCache& operator=(const PageCache&) = delete;
@@ -75,6 +83,9 @@ class PageCache {
     void mark_clean(Page* page);
     void clear();
 
+    // The packed images of pages as read from the file.
+    PackedPages& images() { return images_; }
+
     std::size_t size() const { return size_; }
     std::size_t clean_count() const { return clean_; }
     std::uint64_t clean_bytes() const { return clean_bytes_; }
@@ -84,6 +95,7 @@ class PageCache {
     // How much the dirty pages may weigh before the pager spills some.
     std::uint64_t dirty_budget() const { return dirty_budget_; }
     void set_dirty_budget(std::uint64_t bytes) { dirty_budget_ = bytes; }
+    void set_clean_budget(std::uint64_t bytes) { budget_ = bytes; }
     bool over_dirty_budget() const { return dirty_bytes_ > dirty_budget_; }
     // Whether the page was used since the current operation began.
     bool in_operation(const Page* page) const { return page->last_use >= operation_start_; }
@@ -164,6 +176,7 @@ class PageCache {
     std::uint64_t clock_ = 0;
     std::uint64_t operation_start_ = 0;
     std::uint64_t removals_ = 0;
+    PackedPages images_;
 };
 
 }  // namespace fb::tps

@@ -201,4 +201,107 @@ Status decode_page(Bytes image, PageNo number, Page& out) {
     return Status::success();
 }
 
+namespace {
+
+// The sign of (a - b) in key order, where a is split in two: its first
+// head.size() bytes, then rest.
+int compare_split(Bytes head, Bytes rest, Bytes b) {
+    const std::size_t n = std::min(head.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (head[i] != b[i]) return head[i] < b[i] ? -1 : 1;
+    }
+    if (b.size() <= head.size()) return head.size() + rest.size() == b.size() ? 0 : 1;
+    const Bytes tail = b.subspan(head.size());
+    return compare_keys(rest, tail);
+}
+
+}  // namespace
+
+Status find_in_image(Bytes image, Bytes key, ImageRecord& out) {
+    out.found = false;
+    out.index = 0;
+    out.key_length = 0;
+    const std::uint8_t* p = image.data();
+    if (image.size() < kUnit) return Status::check(1477);
+    const std::size_t stored = get16(p + 4);
+    const std::size_t unpacked = get16(p + 6);
+    const std::size_t count = get16(p + 10);
+    const std::uint8_t level = p[12];
+    out.level = level;
+    if (round_unit(stored) != image.size()) return Status::check(1477);
+    const std::size_t head = kPageHeaderBytes + (level == 0 ? 0 : 4 * count);
+    if (head > unpacked || head > stored) return Status::check(1602);
+
+    // The stream, expanded only as far as the scan needs it.
+    thread_local std::vector<std::uint8_t> expanded;
+    const bool compressed = stored < unpacked;
+    const std::size_t size = unpacked - head;
+    const Bytes packed = compressed ? image.subspan(head, stored - head) : Bytes();
+    const std::uint8_t* in = p + head;
+    rle::Expansion expansion;
+    if (compressed) {
+        if (expanded.size() < size) expanded.resize(size);
+        in = expanded.data();
+    }
+    auto have = [&](std::size_t n) -> Status {
+        if (!compressed || n <= expansion.written) return Status::success();
+        return rle::expand(packed, std::span<std::uint8_t>(expanded.data(), size), expansion, n);
+    };
+
+    // The first bytes of the current record (a record shares at most 63 with
+    // the one before it, so these are all a record ever borrows).
+    constexpr std::size_t kHead = 64;
+    std::uint8_t first[kHead];
+    std::size_t length = 0;
+    std::size_t key_length = 0;
+    std::size_t previous = 0;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        // The flag and both lengths take at most 5 bytes.
+        FB_TRY(have(std::min(size, pos + 5)));
+        if (pos >= size) return Status::check(1602);
+        const std::uint8_t flag = in[pos++];
+        const std::size_t shared = flag & 0x3F;
+        if (flag & kHasLength) {
+            if (size - pos < 2) return Status::check(1602);
+            length = get16(in + pos);
+            pos += 2;
+        }
+        if (flag & kHasKeyLength) {
+            if (size - pos < 2) return Status::check(1602);
+            key_length = get16(in + pos);
+            pos += 2;
+        }
+        if (shared > previous || shared > length || key_length > length ||
+            length > kMaxRecordLength || size - pos < length - shared) {
+            return Status::check(1602);
+        }
+        const std::size_t own = length - shared;
+        FB_TRY(have(pos + own));
+        const std::uint8_t* rest = in + pos;
+        // The record's first bytes: the shared ones are already in place.
+        const std::size_t kept = std::min(length, kHead);
+        if (kept > shared) std::memcpy(first + shared, rest, kept - shared);
+        const std::size_t key_head = std::min(key_length, kHead);
+        const Bytes key_rest =
+            key_length > kHead ? Bytes(rest + (kHead - shared), key_length - kHead) : Bytes();
+        const int c = compare_split(Bytes(first, key_head), key_rest, key);
+        if (c >= 0) {
+            // Keys ascend: nothing further on can match. The empty record is
+            // never found.
+            if (c > 0 || key_length == 0) return Status::success();
+            out.found = true;
+            out.index = i;
+            out.key_length = key_length;
+            out.record.resize(length);
+            if (shared > 0) std::memcpy(out.record.data(), first, shared);
+            if (own > 0) std::memcpy(out.record.data() + shared, rest, own);
+            return Status::success();
+        }
+        pos += own;
+        previous = length;
+    }
+    return Status::success();
+}
+
 }  // namespace fb::tps

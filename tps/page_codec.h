@@ -48,4 +48,22 @@ void finish_image(const Page& page, std::span<std::uint8_t> image);
 // ascend strictly within the page check 1604 (kPageOrderCheck).
 Status decode_page(Bytes image, PageNo number, Page& out);
 
+// One record looked up in an image without decoding the page.
+struct ImageRecord {
+    std::uint8_t level = 0;  // the image's level
+    bool found = false;      // a record with exactly the sought key part
+    std::size_t index = 0;   // its position in the page
+    std::size_t key_length = 0;
+    std::vector<std::uint8_t> record;  // its bytes
+};
+
+// Finds the record whose key part is exactly `key` in a page image, reading
+// the record stream (and expanding a compressed one) only up to the first
+// key part not below `key`; the records before it are never copied. Meant
+// for images that decode_page has accepted (the key order is taken as it
+// comes), but safe on any bytes: a header or a stream that does not hold
+// together, as far as it is read, gives the checks of decode_page (1477,
+// 522/530, 1602).
+Status find_in_image(Bytes image, Bytes key, ImageRecord& out);
+
 }  // namespace fb::tps

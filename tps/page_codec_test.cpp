@@ -296,5 +296,127 @@ TEST(PageCodec, KeysThatDoNotAscendAreRefused) {
     expect_check(decode_page(index, 0, back), kPageOrderCheck);
 }
 
+// A record found in the image must be exactly what decoding the page and
+// searching it finds: same presence, position, key length and bytes.
+void expect_lookups_match(const Page& page, const Buf& image,
+                          const std::vector<std::string>& keys) {
+    Page decoded;
+    ASSERT_TRUE(decode_page(image, 1, decoded).ok());
+    ImageRecord r;
+    for (const std::string& k : keys) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(find_in_image(image, b(k), r).ok());
+        EXPECT_EQ(r.level, page.level);
+        const std::size_t i = decoded.lower_bound(b(k));
+        const bool there = i < decoded.count() && compare_keys(decoded.key(i), b(k)) == 0 &&
+                           decoded.key_length(i) != 0;
+        ASSERT_EQ(r.found, there);
+        if (!there) continue;
+        EXPECT_EQ(r.index, i);
+        EXPECT_EQ(r.key_length, decoded.key_length(i));
+        const Bytes want = decoded.record(i);
+        EXPECT_EQ(Buf(r.record.begin(), r.record.end()), Buf(want.begin(), want.end()));
+    }
+}
+
+struct LookupCase {
+    const char* name;
+    std::uint8_t level;
+    std::size_t records;
+    std::size_t key_length;  // of every record but the first (empty) one
+    std::size_t data;        // bytes after the key
+    bool padded;             // data of runs (compressed) or of varied bytes
+};
+
+TEST(PageCodec, FindsOneRecordInAnImageAsDecodingDoes) {
+    const LookupCase cases[] = {
+        {"rows, packed", 0, 40, 6, 300, true},
+        {"rows, stored as they are", 0, 40, 6, 100, false},
+        {"one record", 0, 1, 6, 10, true},
+        {"keys longer than 64 bytes", 0, 30, 90, 40, true},
+        {"keys of exactly 64 bytes", 0, 30, 64, 20, false},
+        {"key parts only", 0, 60, 12, 0, false},
+        {"index page", 1, 50, 8, 0, false},
+    };
+    std::mt19937 rng(5);
+    for (const LookupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p;
+        p.level = c.level;
+        std::vector<std::string> keys = {"", std::string(1, '\0')};
+        if (c.level == 0) add(p, "", 0);
+        for (std::size_t i = 0; i < c.records; ++i) {
+            // Keys share a long common start (up to and past the 63 bytes a
+            // record may borrow) and differ near their end.
+            std::string k(c.key_length, 'k');
+            const std::size_t n = 10 + 3 * i;
+            k[c.key_length - 2] = static_cast<char>(n >> 8);
+            k[c.key_length - 1] = static_cast<char>(n & 0xFF);
+            std::string rec = k;
+            for (std::size_t d = 0; d < c.data; ++d)
+                rec.push_back(c.padded ? (d % 50 < 45 ? ' ' : 'x')
+                                       : static_cast<char>('a' + rng() % 26));
+            add(p, rec, k.size(), c.level == 0 ? 0 : static_cast<PageNo>(100 + i));
+            keys.push_back(k);
+            std::string before = k;  // just before: shorter, and one less
+            before.pop_back();
+            keys.push_back(before);
+            std::string between = k;
+            between.back() = static_cast<char>(between.back() + 1);
+            keys.push_back(between);
+            keys.push_back(k + "x");
+        }
+        keys.push_back(std::string(c.key_length + 1, '\xFF'));
+        p.recompute_estimate();
+        Buf img;
+        ASSERT_TRUE(encode_page(p, img).ok());
+        if (c.padded && c.data >= 100) {
+            ASSERT_LT(u16(img, 4), u16(img, 6)) << "not packed";
+        }
+        if (!c.padded) {
+            ASSERT_EQ(u16(img, 4), u16(img, 6)) << "packed";
+        }
+        expect_lookups_match(p, img, keys);
+    }
+}
+
+// Damaged images give a check or a record of the image's bytes, never a read
+// outside the image; where decoding refuses the header the lookup does too.
+TEST(PageCodec, LookupsInDamagedImagesStayInside) {
+    Page p;
+    add(p, "", 0);
+    std::mt19937 rng(13);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i) {
+        const std::string k = "k" + std::to_string(1000 + i);
+        add(p, k + std::string(rng() % 60, ' ') + "v", k.size());
+        keys.push_back(k);
+    }
+    p.recompute_estimate();
+    Buf good;
+    ASSERT_TRUE(encode_page(p, good).ok());
+    ImageRecord r;
+    Buf longer = good;  // a unit more than the stored size rounds to
+    longer.insert(longer.end(), kUnit, 0xB0);
+    expect_check(find_in_image(longer, b(keys.back()), r), 1477);
+    expect_check(find_in_image(Buf(good.begin(), good.begin() + 255), b(keys[0]), r), 1477);
+    Buf bad_head = good;
+    bad_head[6] = 0;  // unpacked size below the header
+    bad_head[7] = 0;
+    expect_check(find_in_image(bad_head, b(keys[0]), r), 1602);
+    for (int round = 0; round < 3000; ++round) {
+        Buf img = good;
+        const int hits = 1 + static_cast<int>(rng() % 4);
+        for (int h = 0; h < hits; ++h)
+            img[rng() % img.size()] = static_cast<std::uint8_t>(rng());
+        const Status s = find_in_image(img, b(keys[rng() % keys.size()]), r);
+        if (!s.ok()) {
+            EXPECT_EQ(s.code, Error::FileSystemError);
+        } else if (r.found) {
+            EXPECT_LE(r.record.size(), kMaxRecordLength);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace fb::tps

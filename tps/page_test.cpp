@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -131,6 +132,40 @@ TEST(Page, MixedChangesMatchAModelAndSurviveTheCodec) {
         Page back;
         ASSERT_TRUE(decode_page(Bytes(image), 3, back).ok());
         expect_same(back, model, "decoded");
+    }
+}
+
+// Key order is unsigned bytes, then the shorter first, for keys of any length
+// (the word-wise compare must agree with the byte-wise one everywhere: bytes
+// above 0x7F, differences in any byte of a word, tails shorter than a word).
+TEST(CompareKeys, OrdersAsUnsignedBytesThenTheShorterFirst) {
+    std::mt19937 rng(3);
+    const std::uint8_t alphabet[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<std::uint8_t> a(rng() % 40);
+        for (auto& c : a)
+            c = alphabet[rng() % 6];
+        std::vector<std::uint8_t> b = a;
+        switch (rng() % 4) {
+            case 0:  // one byte differs
+                if (!b.empty()) b[rng() % b.size()] = alphabet[rng() % 6];
+                break;
+            case 1:  // cut
+                b.resize(rng() % (b.size() + 1));
+                break;
+            case 2:  // longer
+                b.push_back(alphabet[rng() % 6]);
+                break;
+            default:  // unrelated
+                b.resize(rng() % 40);
+                for (auto& c : b)
+                    c = alphabet[rng() % 6];
+        }
+        const int want = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end())   ? -1
+                         : std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end()) ? 1
+                                                                                                : 0;
+        const int got = compare_keys(Bytes(a), Bytes(b));
+        ASSERT_EQ((got > 0) - (got < 0), want) << round;
     }
 }
 

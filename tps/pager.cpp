@@ -271,12 +271,19 @@ Status Pager::reload_page(SpillFile::Entry& entry, std::unique_ptr<Page>& out) {
 }
 
 Status Pager::read_page(PageNo n, std::unique_ptr<Page>& out) {
+    auto page = std::make_unique<Page>();
+    // The packed image kept from an earlier read spares reading the file.
+    if (const std::vector<std::uint8_t>* image = cache_.images().find(n)) {
+        FB_TRY(decode_page(Bytes(*image), n, *page));
+        out = std::move(page);
+        return Status::success();
+    }
     const int k = header_.zones.zone_of(n);
     if (k == 0) return Status::check(1735);
     io_buffer_.resize(static_cast<std::size_t>(k) * kUnit);
     FB_TRY(read_block(page_source(n), io_buffer_.data(), io_buffer_.size()));
-    auto page = std::make_unique<Page>();
     FB_TRY(decode_page(Bytes(io_buffer_), n, *page));
+    cache_.images().put(n, Bytes(io_buffer_));
     out = std::move(page);
     return Status::success();
 }

@@ -40,6 +40,7 @@
 #include "tps/lock_protocol.h"
 #include "tps/page.h"
 #include "tps/page_cache.h"
+#include "tps/page_codec.h"
 #include "tps/spill_file.h"
 #include "tps/zones.h"
 
@@ -201,6 +202,14 @@ class Pager final : private PageMover {
     void set_gather_writes(bool on) { gather_writes_ = on; }
     // How many descents took a remembered path.
     std::uint64_t recalled_paths() const { return recalled_paths_; }
+    // The budgets of the clean decoded pages and of the packed page images
+    // (page_cache.h, packed_pages.h); 0 images keeps none.
+    void set_cache_budgets(std::uint64_t clean, std::uint64_t images) {
+        cache_.set_clean_budget(clean);
+        cache_.images().set_budget(images);
+    }
+    // How many exact finds read their record from a packed image.
+    std::uint64_t image_finds() const { return image_finds_; }
 
     // For the integrity check: page n as the cache or the file has it. The
     // pointer is valid until the next call on the pager.
@@ -269,6 +278,7 @@ class Pager final : private PageMover {
     void forget_paths();
     Status step_leaf(std::vector<Step>& path, bool forward, bool& moved);
     Status seek(Bytes key, Seek how, Cursor& at, bool& found);
+    Status seek_exact(Bytes key, Cursor& at, bool& found);
     Status seek_end(bool at_start, Cursor& at, bool& found);
     void set_cursor(Cursor& at, const Page* leaf, std::size_t index);
     // The leaf that still holds the cursor's record at its index, or null
@@ -358,11 +368,13 @@ class Pager final : private PageMover {
     std::uint64_t remembered_removals_ = 0;
     bool remember_paths_ = true;
     std::uint64_t recalled_paths_ = 0;
+    std::uint64_t image_finds_ = 0;
     std::vector<KeptAside> kept_aside_;
     bool kept_aside_changed_ = false;
     bool keep_aside_ = true;
     std::vector<std::int64_t> split_sizes_;
     std::vector<std::uint8_t> io_buffer_;
+    ImageRecord image_record_;  // a record found in a packed image (seek_exact)
 
     // Durable commit and locking state.
     platform::FileSystem* fs_ = nullptr;

@@ -18,6 +18,9 @@
 #include "tps/pager.h"
 
 #include <atomic>
+#include <utility>
+
+#include "tps/page_codec.h"
 
 namespace fb::tps {
 
@@ -212,6 +215,64 @@ Status Pager::seek(Bytes key, Seek how, Cursor& at, bool& found) {
     return Status::success();
 }
 
+// The exact find: a descent like descend's that, when the leaf is neither
+// decoded in the cache nor spilled, looks the record up in the leaf's packed
+// image (packed_pages.h) without decoding the leaf.
+Status Pager::seek_exact(Bytes key, Cursor& at, bool& found) {
+    found = false;
+    at.valid_ = false;
+    cache_.begin_operation();
+    FB_TRY(ensure_tree());
+    path_.clear();
+    const Page* leaf = nullptr;
+    if (recall_path(key, path_)) {
+        leaf = path_.back().page;
+    } else {
+        Page* page = nullptr;
+        FB_TRY(fetch(header_.root_page, page));
+        while (!page->is_leaf()) {
+            if (page->count() == 0) return Status::check(kBrokenTree);
+            std::size_t i = page->upper_bound(key);
+            i = i == 0 ? 0 : i - 1;
+            path_.push_back({page, i});
+            const PageNo n = page->child(i);
+            Page* child = page->level == 1 ? cache_.find(n) : nullptr;
+            if (child == nullptr && page->level == 1 && (spill_.empty() || !spill_.find(n))) {
+                if (const std::vector<std::uint8_t>* image = cache_.images().find(n)) {
+                    FB_TRY(find_in_image(Bytes(*image), key, image_record_));
+                    if (image_record_.level != 0) return Status::check(kBrokenTree);
+                    path_.clear();
+                    ++image_finds_;
+                    if (!image_record_.found) return Status::success();
+                    std::swap(at.record_, image_record_.record);
+                    at.key_length_ = image_record_.key_length;
+                    at.page_ = n;
+                    at.index_ = image_record_.index;
+                    at.generation_ = generation_;
+                    at.valid_ = true;
+                    if (!kept_aside_.empty()) {
+                        if (const KeptAside* k = kept_aside(at.key())) at.record_ = k->record;
+                    }
+                    found = true;
+                    return Status::success();
+                }
+            }
+            if (child == nullptr) FB_TRY(fetch(n, child));
+            if (child->level + 1 != page->level) return Status::check(kBrokenTree);
+            page = child;
+        }
+        path_.push_back({page, 0});
+        remember_path(path_);
+        leaf = page;
+    }
+    const std::size_t i = leaf->lower_bound(key);
+    if (i < leaf->count() && compare_keys(leaf->key(i), key) == 0 && !is_empty_record(*leaf, i)) {
+        set_cursor(at, leaf, i);
+        found = true;
+    }
+    return Status::success();
+}
+
 Status Pager::find_exact(Bytes key, Cursor& at, bool& found) {
     if (active_ && !kept_aside_.empty()) {
         // An overwrite kept aside is the record itself (pager_update.cpp).
@@ -227,7 +288,7 @@ Status Pager::find_exact(Bytes key, Cursor& at, bool& found) {
             return Status::success();
         }
     }
-    return seek(key, Seek::Exact, at, found);
+    return seek_exact(key, at, found);
 }
 Status Pager::find_at_or_after(Bytes key, Cursor& at, bool& found) {
     return seek(key, Seek::AtOrAfter, at, found);

@@ -123,30 +123,48 @@ bool compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) 
 }
 
 Status decompress(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-    std::size_t remaining = out.size();
-    std::size_t pos = 0;
-    std::size_t written = 0;
-    while (remaining > 0) {
-        std::uint64_t literal = 0;
-        if (!get_count(in, pos, literal) || literal > remaining || literal > in.size() - pos) {
-            return Status::check(522);
+    Expansion at;
+    return expand(in, out, at, out.size());
+}
+
+Status expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, Expansion& at,
+              std::size_t upto) {
+    if (upto > out.size()) upto = out.size();
+    std::size_t pos = at.in_pos;
+    std::size_t written = at.written;
+    bool repeat_next = at.repeat_next;
+    Status s = Status::success();
+    while (written < upto) {
+        const std::size_t remaining = out.size() - written;
+        if (!repeat_next) {
+            std::uint64_t literal = 0;
+            if (!get_count(in, pos, literal) || literal > remaining || literal > in.size() - pos) {
+                s = Status::check(522);
+                break;
+            }
+            // Runs are short in text padded with spaces: where both buffers
+            // have room, a short one is copied as one 16-byte block (the bytes
+            // past it are written over by what follows).
+            if (literal <= 16 && remaining >= 16 && in.size() - pos >= 16) {
+                std::memcpy(out.data() + written, in.data() + pos, 16);
+            } else if (literal > 0) {
+                std::memcpy(out.data() + written, in.data() + pos, literal);
+            }
+            pos += literal;
+            written += literal;
+            repeat_next = true;
+            continue;
         }
-        // Runs are short in text padded with spaces: where both buffers have
-        // room, a short one is copied as one 16-byte block (the bytes past
-        // it are written over by what follows).
-        if (literal <= 16 && remaining >= 16 && in.size() - pos >= 16) {
-            std::memcpy(out.data() + written, in.data() + pos, 16);
-        } else if (literal > 0) {
-            std::memcpy(out.data() + written, in.data() + pos, literal);
-        }
-        pos += literal;
-        written += literal;
-        remaining -= literal;
-        if (remaining == 0) break;
         std::uint64_t repeat = 0;
-        if (!get_count(in, pos, repeat) || repeat > remaining) return Status::check(530);
+        if (!get_count(in, pos, repeat) || repeat > remaining) {
+            s = Status::check(530);
+            break;
+        }
         if (repeat > 0) {
-            if (written == 0) return Status::check(530);
+            if (written == 0) {
+                s = Status::check(530);
+                break;
+            }
             const std::uint8_t b = out[written - 1];
             if (repeat <= 16 && remaining >= 16) {
                 std::memset(out.data() + written, b, 16);
@@ -154,10 +172,13 @@ Status decompress(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
                 std::memset(out.data() + written, b, repeat);
             }
             written += repeat;
-            remaining -= repeat;
         }
+        repeat_next = false;
     }
-    return Status::success();
+    at.in_pos = pos;
+    at.written = written;
+    at.repeat_next = repeat_next;
+    return s;
 }
 
 }  // namespace fb::tps::rle

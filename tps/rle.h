@@ -31,4 +31,19 @@ bool compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out);
 // written before it) is check 530.
 Status decompress(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
 
+// Where an expansion stopped: the next input byte, the bytes written, and
+// whether a repeat count comes next (else a literal count).
+struct Expansion {
+    std::size_t in_pos = 0;
+    std::size_t written = 0;
+    bool repeat_next = false;
+};
+
+// Expands in into out, going on from `at`, until at least `upto` bytes (at
+// most out.size()) are written, with the checks of decompress. The bytes
+// before at.written are final; those after it are not yet meaningful. A
+// whole expansion in steps writes exactly what decompress writes.
+Status expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, Expansion& at,
+              std::size_t upto);
+
 }  // namespace fb::tps::rle

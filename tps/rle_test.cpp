@@ -169,5 +169,44 @@ TEST(Rle, OverrunsAreReportedNotFollowed) {
     }
 }
 
+// Expanding in steps (as a lookup that stops early does) must write what one
+// whole expansion writes, report the same faults, and never go backwards.
+TEST(Rle, ExpansionInStepsWritesWhatAWholeOneWrites) {
+    std::mt19937 rng(21);
+    for (int round = 0; round < 300; ++round) {
+        Buf in;
+        const int pieces = 1 + static_cast<int>(rng() % 20);
+        for (int p = 0; p < pieces; ++p) {
+            const std::uint8_t b = static_cast<std::uint8_t>(rng() % 4);
+            const std::size_t len = rng() % 3 == 0 ? rng() % 400 : rng() % 6;
+            in.insert(in.end(), len, b);
+        }
+        Buf packed;
+        if (!rle::compress(in, packed)) continue;
+        const bool damaged = round % 3 == 0;
+        if (damaged) packed[rng() % packed.size()] ^= static_cast<std::uint8_t>(1 + rng() % 255);
+        Buf whole(in.size());
+        const Status w = rle::decompress(packed, whole);
+        Buf stepped(in.size());
+        rle::Expansion at;
+        Status s = Status::success();
+        while (s.ok() && at.written < stepped.size()) {
+            const std::size_t before = at.written;
+            const std::size_t upto = before + 1 + rng() % 64;
+            s = rle::expand(packed, stepped, at, upto);
+            if (!s.ok()) break;
+            ASSERT_GE(at.written, std::min(upto, stepped.size()));
+        }
+        ASSERT_EQ(s.code, w.code) << round;
+        ASSERT_EQ(s.extended_code, w.extended_code) << round;
+        if (w.ok()) {
+            ASSERT_EQ(stepped, whole) << round;
+            if (!damaged) {
+                ASSERT_EQ(whole, in) << round;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace fb::tps

@@ -317,6 +317,8 @@ Status Pager::finish() {
     kept_.clear();
     // Every spilled page is home now.
     spill_.clear();
+    // Slots were written: the packed images read before may be stale.
+    cache_.images().clear();
     ++generation_;
     locks_->release_commit_lock();
     return Status::success();

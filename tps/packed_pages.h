@@ -1,0 +1,101 @@
+// Packed page images kept in memory: the second tier of the page cache.
+//
+// A page's image as it lies in the file (page_codec.h) is about a sixth of
+// the page decoded, so the images of far more pages fit in memory than the
+// decoded pages do. The page cache (page_cache.h) keeps here the image of
+// every page it reads from the file, as read, whole and only after the image
+// decoded without a fault; a find that misses the decoded pages then reads
+// the record straight from the image (find_in_image, page_codec.h) or decodes
+// the image again without reading the file.
+//
+// Invariant: an image held for page n is the image of page n in the
+// committed file as this pager last saw it. It is dropped when page n is
+// changed, renumbered or moved by this pager, every image is dropped when a
+// commit of this pager writes pages and whenever the page cache is cleared
+// (another program's commit seen by a header refresh, changes dropped,
+// recovery). Images weigh their bytes plus their bookkeeping; past the budget
+// images go by the clock rule: a hand sweeps the entries, an image used since
+// the hand last passed it is spared once, the first one not used goes (so an
+// image read once and never used again goes before any image used since).
+//
+// The index from page number to entry is a power-of-two table, at most half
+// full, probed linearly from a multiplicative hash of the number; removal
+// shifts the following entries back.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tps/page.h"
+
+namespace fb::tps {
+
+class PackedPages {
+  public:
+    // The bookkeeping of one image besides its bytes.
+    static constexpr std::uint64_t kEntryOverhead = 96;
+
+    explicit PackedPages(std::uint64_t budget) : budget_(budget) {}
+
+    // The image kept for page n (counted as a use), or null. The pointer is
+    // valid until the next put, erase or clear.
+    const std::vector<std::uint8_t>* find(PageNo n) {
+        const std::uint32_t e = lookup(n);
+        if (e == kNone) return nullptr;
+        Entry& entry = entries_[e];
+        entry.used = true;
+        return &entry.image;
+    }
+    // Keeps a copy of page n's image, in place of any kept before; drops
+    // images by the clock rule while over the budget (never the new one).
+    void put(PageNo n, Bytes image);
+    void erase(PageNo n);
+    void clear();
+
+    std::size_t count() const { return count_; }
+    std::uint64_t bytes() const { return bytes_; }
+    std::uint64_t budget() const { return budget_; }
+    void set_budget(std::uint64_t bytes);
+
+  private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    struct Entry {
+        PageNo number = 0;
+        std::vector<std::uint8_t> image;
+        bool live = false;
+        bool used = false;
+    };
+    struct Slot {
+        PageNo number = 0;
+        std::uint32_t entry = kNone;
+    };
+    static std::uint64_t weight(const Entry& e) { return e.image.size() + kEntryOverhead; }
+    std::size_t slot_of(PageNo n) const {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(n) * 0x9E3779B97F4A7C15ull) >>
+                                        shift_);
+    }
+    std::uint32_t lookup(PageNo n) const {
+        if (slots_.empty()) return kNone;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = slot_of(n);; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.entry == kNone || s.number == n) return s.entry;
+        }
+    }
+    void index_insert(PageNo n, std::uint32_t entry);
+    void index_erase(PageNo n);
+    void grow_index();
+    void drop(std::uint32_t e);
+    void shrink_to(std::uint64_t bytes);
+
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> free_;  // entries not live
+    std::vector<Slot> slots_;
+    int shift_ = 64;
+    std::size_t count_ = 0;
+    std::size_t hand_ = 0;
+    std::uint64_t bytes_ = 0;
+    std::uint64_t budget_;
+};
+
+}  // namespace fb::tps
