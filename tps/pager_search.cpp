@@ -232,6 +232,7 @@ Status Pager::seek_exact(Bytes key, Cursor& at, bool& found) {
         FB_TRY(fetch(header_.root_page, page));
         while (!page->is_leaf()) {
             if (page->count() == 0) return Status::check(kBrokenTree);
+            page->keep_key_heads();
             std::size_t i = page->upper_bound(key);
             i = i == 0 ? 0 : i - 1;
             path_.push_back({page, i});
