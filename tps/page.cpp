@@ -5,15 +5,15 @@
 
 namespace fb::tps {
 
-std::uint64_t Page::head_of(Bytes key) const {
+std::uint32_t Page::head_of(Bytes key) const {
     const std::size_t n = key.size() - shared_;
-    std::uint64_t h = 0;
-    if (n >= 8) {
-        std::memcpy(&h, key.data() + shared_, 8);
-        if constexpr (std::endian::native == std::endian::little) h = __builtin_bswap64(h);
+    std::uint32_t h = 0;
+    if (n >= 4) {
+        std::memcpy(&h, key.data() + shared_, 4);
+        if constexpr (std::endian::native == std::endian::little) h = __builtin_bswap32(h);
         return h;
     }
-    for (std::size_t i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         h = (h << 8) | (i < n ? key[shared_ + i] : 0u);
     return h;
 }
@@ -32,7 +32,7 @@ void Page::keep_key_heads() {
         shared_ = static_cast<std::uint8_t>(s);
         if (s > 0) std::memcpy(prefix_.data(), first.data(), s);
     }
-    heads_.reserve(refs_.capacity());
+    heads_.reserve(refs_.size() + refs_.size() / 4);
     for (std::size_t i = 0; i < refs_.size(); ++i)
         heads_.push_back(head_of(key(i)));
     heads_valid_ = true;
@@ -48,12 +48,12 @@ std::size_t Page::search_heads(Bytes key, bool upper, bool& equal) const {
         // A key that is a proper prefix of the shared part lies before all.
         if (key.size() < shared_) return 0;
     }
-    const std::uint64_t sought = head_of(key);
+    const std::uint32_t sought = head_of(key);
     const Bytes rest = key.subspan(shared_);
     std::size_t lo = 0, hi = refs_.size();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        const std::uint64_t h = heads_[mid];
+        const std::uint32_t h = heads_[mid];
         bool right;
         if (h != sought) {
             right = h < sought;

@@ -16,9 +16,10 @@
 // length + 9 on an index page; it is never below the page's unpacked image.
 //
 // Key heads (on request, keep_key_heads): the length of the prefix that all
-// the page's keys share (at most 16 bytes), that prefix, and per record the 8
+// the page's keys share (at most 16 bytes), that prefix, and per record the 4
 // key bytes after it (zero-padded, read big-endian), in a small array beside
-// the references. Unequal heads order two keys as their bytes do, so the
+// the references (4 bytes a record: a load of a million rows keeps about five
+// million entries in changed leaves). Unequal heads order two keys as their bytes do, so the
 // binary searches read a record's bytes only where heads are equal. Heads
 // are kept through inserts, replacements and erases while the keys keep
 // sharing the prefix, and forgotten on any other change; the searches give
@@ -179,8 +180,8 @@ class Page {
             heads_.clear();
         }
     }
-    // The 8 key bytes after the shared prefix, zero-padded, big-endian.
-    std::uint64_t head_of(Bytes key) const;
+    // The 4 key bytes after the shared prefix, zero-padded, big-endian.
+    std::uint32_t head_of(Bytes key) const;
     // lower_bound (upper false) or upper_bound (upper true) through the heads;
     // equal tells whether a record with exactly this key was met.
     std::size_t search_heads(Bytes key, bool upper, bool& equal) const;
@@ -190,7 +191,7 @@ class Page {
     std::vector<PageNo> children_;  // index pages: parallel to refs_
     std::size_t garbage_ = 0;       // bytes of removed records still in bytes_
     // Key heads: parallel to refs_ while heads_valid_.
-    std::vector<std::uint64_t> heads_;
+    std::vector<std::uint32_t> heads_;
     std::array<std::uint8_t, 16> prefix_{};
     std::uint8_t shared_ = 0;  // length of prefix_ in use
     bool heads_valid_ = false;

@@ -57,14 +57,16 @@ Key key_of(std::string_view s) {
     return Key(s.begin(), s.end());
 }
 
-// Keys that share a long prefix and differ in bytes after the first eight
-// beyond it, with zero bytes and lengths that make zero padding ambiguous.
+// Keys that share a long prefix and differ in bytes before and after the
+// first four beyond it, with zero bytes and lengths that make zero padding
+// ambiguous.
 std::vector<Key> tricky_keys() {
     using namespace std::string_literals;
     std::vector<Key> out;
     for (const std::string& tail :
-         {""s, "A"s, "A\0"s, "A\0\0"s, "AAAAAAAA"s, "AAAAAAAAB"s, "AAAAAAAAC"s, "AAAAAAAA\0"s,
-          "AAAAAAAAA\0"s, "A\0\0\0\0\0\0\0\0B"s, "B"s, "B\x01"s, "\xFF\xFF"s, "A\x80"s})
+         {""s, "A"s, "A\0"s, "A\0\0"s, "AAAA"s, "AAAAB"s, "AAAA\0"s, "AAA\0"s, "A\0\0\0\0B"s,
+          "AAAAAAAA"s, "AAAAAAAAB"s, "AAAAAAAAC"s, "AAAAAAAA\0"s, "AAAAAAAAA\0"s,
+          "A\0\0\0\0\0\0\0\0B"s, "B"s, "B\x01"s, "\xFF\xFF"s, "A\x80"s})
         out.push_back(key_of("TABLEKEY" + tail));
     return out;
 }
