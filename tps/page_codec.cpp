@@ -103,7 +103,8 @@ Status encode_page(const Page& page, std::vector<std::uint8_t>& image) {
     const std::size_t length = round_unit(stored);
     if (length > kMaxPageBytes || unpacked > 0xFFFF) return Status::check(1678);
 
-    image.assign(length, kFill);
+    // Header, body, then the fill up to the unit (each byte written once).
+    image.resize(length);
     std::uint8_t* p = image.data();
     std::memset(p, 0, head);
     put16(p + 4, stored);
@@ -113,6 +114,7 @@ Status encode_page(const Page& page, std::vector<std::uint8_t>& image) {
     p[12] = page.level;
     const Bytes body = compressed ? Bytes(packed) : stream;
     if (!body.empty()) std::memcpy(p + head, body.data(), body.size());
+    std::memset(p + head + body.size(), kFill, length - head - body.size());
     return Status::success();
 }
 

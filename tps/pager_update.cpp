@@ -17,6 +17,7 @@
 #include "tps/pager.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace fb::tps {
 
@@ -110,12 +111,21 @@ Status Pager::store_record(Bytes record, std::size_t key_length, std::size_t& re
     return Status::success();
 }
 
+namespace {
+// Whether a kept-aside record has this key part. Kept-aside records are
+// mostly counters whose keys differ only in their last byte: it is looked at
+// first.
+bool has_key(const std::vector<std::uint8_t>& record, std::size_t key_length, Bytes key) {
+    if (key_length != key.size()) return false;
+    if (key_length == 0) return true;
+    if (record[key_length - 1] != key[key_length - 1]) return false;
+    return std::memcmp(record.data(), key.data(), key_length - 1) == 0;
+}
+}  // namespace
+
 Pager::KeptAside* Pager::kept_aside(Bytes key) {
     for (KeptAside& k : kept_aside_) {
-        if (k.key_length == key.size() &&
-            compare_keys(Bytes(k.record.data(), k.key_length), key) == 0) {
-            return &k;
-        }
+        if (has_key(k.record, k.key_length, key)) return &k;
     }
     return nullptr;
 }
@@ -125,8 +135,7 @@ void Pager::end_kept_aside(Bytes key) {
     // kept aside no longer applies.
     for (std::size_t n = 0; n < kept_aside_.size(); ++n) {
         const KeptAside& k = kept_aside_[n];
-        if (k.key_length == key.size() &&
-            compare_keys(Bytes(k.record.data(), k.key_length), key) == 0) {
+        if (has_key(k.record, k.key_length, key)) {
             kept_aside_.erase(kept_aside_.begin() + static_cast<std::ptrdiff_t>(n));
             return;
         }

@@ -83,9 +83,12 @@ bool compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) 
     // A run of 4 or more costs no more than its bytes, but for a literal
     // count of 128 or more (at most 9 bytes more, per 128 literal bytes);
     // the last count takes at most 10: the output fits n + n / 2 + 16.
-    out.resize(n + n / 2 + 16);
+    // It is written into a buffer that only grows (no filling on each call),
+    // then copied out.
+    thread_local std::vector<std::uint8_t> scratch;
+    if (scratch.size() < n + n / 2 + 16) scratch.resize(n + n / 2 + 16);
     const std::uint8_t* const s = in.data();
-    std::uint8_t* const base = out.data();
+    std::uint8_t* const base = scratch.data();
     std::uint8_t* o = base;
     std::size_t p = 0;
     for (std::size_t i = next_run(s, n, 0); i < n; i = next_run(s, n, i)) {
@@ -118,7 +121,7 @@ bool compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) 
     o = put_count(o, n - p);
     if (n > p) std::memcpy(o, s + p, n - p);
     o += n - p;
-    out.resize(static_cast<std::size_t>(o - base));
+    out.assign(base, o);
     return true;
 }
 
