@@ -305,7 +305,7 @@ FieldValue read_field(const FieldDecl& field, std::string_view record, std::uint
 
 namespace {
 
-void convert_record(const TableLayout& layout, std::string& record, bool to_oem) {
+void convert_record(const TableLayout& layout, std::span<char> record, bool to_oem) {
     for (const FieldDecl& f : layout.fields) {
         if (f.over || !is_string_type(f.type)) continue;
         const std::size_t size = element_size(f);
@@ -329,6 +329,10 @@ void convert_record(const TableLayout& layout, std::string& record, bool to_oem)
 }  // namespace
 
 void record_to_oem(const TableLayout& layout, std::string& record) {
+    convert_record(layout, record, true);
+}
+
+void record_to_oem(const TableLayout& layout, std::span<char> record) {
     convert_record(layout, record, true);
 }
 

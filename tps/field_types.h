@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,8 @@ FieldValue read_field(const FieldDecl& field, std::string_view record, std::uint
 
 // Text conversion of a whole record image (in place) by the layout's fields.
 void record_to_oem(const TableLayout& layout, std::string& record);
+// The same over a record image that lies inside a larger buffer.
+void record_to_oem(const TableLayout& layout, std::span<char> record);
 void record_from_oem(const TableLayout& layout, std::string& record);
 
 }  // namespace fb::tps

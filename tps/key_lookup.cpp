@@ -6,7 +6,8 @@ namespace fb::tps {
 Status read_key_counter(Pager& pager, std::uint32_t table, std::uint8_t key, CounterData& out,
                         bool& found) {
     out = {};
-    Cursor at;
+    // Read with every key kept: the cursor's buffer is kept between reads.
+    thread_local Cursor at;
     FB_TRY(pager.find_exact(counter_key(table, key), at, found));
     if (!found) return Status::success();
     auto parsed = parse_counter_data(at.data_view());

@@ -25,7 +25,8 @@ Status erase_records_with_prefix(Pager& pager, std::string_view prefix) {
 }
 
 Status Table::read_counter(std::uint8_t about, CounterData& out, bool& found) {
-    Cursor at;
+    // Read with every row added: the cursor's buffer is kept between reads.
+    thread_local Cursor at;
     FB_TRY(pager_.find_exact(counter_key(number_, about), at, found));
     if (!found) return Status::success();
     auto parsed = parse_counter_data(at.data_view());
@@ -96,8 +97,12 @@ Status Table::add(std::string_view image, std::uint32_t& record) {
     FB_TRY(pager_.issue_number(r));
     const std::string new_image(image);
     if (hooks_.keep_keys) FB_TRY(hooks_.keep_keys(r, nullptr, &new_image));
-    const std::string key = row_key(number_, r);
-    FB_TRY(pager_.insert(key + to_stored(image), key.size()));
+    // The row record built in one buffer: its key, then the stored image.
+    std::string row = row_key(number_, r);
+    const std::size_t key_length = row.size();
+    row.append(image);
+    if (collation_.oem) record_to_oem(layout_, std::span<char>(row).subspan(key_length));
+    FB_TRY(pager_.insert(row, key_length));
     ++rows.count;
     FB_TRY(write_counter(kRowsCounter, rows));
     if (hooks_.store_memos) FB_TRY(hooks_.store_memos(r, true));
