@@ -1,5 +1,6 @@
 #include "tps/file_header.h"
 
+#include <array>
 #include <cstring>
 
 namespace fb::tps {
@@ -57,6 +58,14 @@ Status FileHeader::decode(std::span<const std::uint8_t, kSize> in, FileHeader& o
     }
     out = h;
     return Status::success();
+}
+
+bool same_header(const FileHeader& a, const FileHeader& b) {
+    std::array<std::uint8_t, FileHeader::kSize> x{};
+    std::array<std::uint8_t, FileHeader::kSize> y{};
+    a.encode(x);
+    b.encode(y);
+    return x == y;
 }
 
 }  // namespace fb::tps

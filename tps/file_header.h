@@ -44,4 +44,7 @@ struct FileHeader {
     std::uint64_t file_end() const { return zones.file_end(); }
 };
 
+// Whether two headers encode to the same 512 bytes.
+bool same_header(const FileHeader& a, const FileHeader& b);
+
 }  // namespace fb::tps

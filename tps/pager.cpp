@@ -155,8 +155,11 @@ Status Pager::refresh_header() {
     FB_TRY(read_header_at_zero(read, size));
     fresh_ = true;
     if (read.shadow_start != read.shadow_end) return recover(read);
-    const bool keep = header_valid_ && !view_from_shadow_ && size != 0 &&
-                      header_.change_count >= read.change_count;
+    // The caches stay only while the file's header is the one last read or
+    // written here: any other (another program's commit, or an older copy of
+    // the file put back, whose change count may be lower) drops them.
+    const bool keep =
+        header_valid_ && !view_from_shadow_ && size != 0 && same_header(read, disk_header_);
     disk_header_ = read;
     if (keep) return Status::success();
     drop_cache();

@@ -3,7 +3,8 @@
 // read of a never-committed (0-byte) file builds the file's first page in
 // memory only; the reader neither commits it at close nor starts a later
 // write access from it. A commit whose file holds a header other than the one
-// its changes were made on is refused.
+// its changes were made on is refused, and a header other than the one last
+// seen drops what a program cached, whatever its change count.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -139,6 +140,30 @@ TEST(PagerUnseenCommit, CommitOverAHeaderItNeverSawIsRefused) {
     EXPECT_EQ(fs.contents(kPath), image);
     ASSERT_TRUE(writer->close().ok());
     EXPECT_EQ(keys_in_file(fs), (std::vector<std::string>{"b1", "b2"}));
+}
+
+// An older copy of the file is put back while two programs have it open (its
+// change count is lower than the one they last saw): both drop what they
+// cached, read the copy, and a commit adds to it.
+TEST(PagerUnseenCommit, AnOlderCopyPutBackIsWhatProgramsThatHadTheFileOpenSee) {
+    platform::MemoryFileSystem fs;
+    auto writer = open_pager(fs, true);
+    ASSERT_TRUE(writer);
+    add(*writer, "a1");
+    const std::vector<std::uint8_t> older = fs.contents(kPath);
+    for (const char* k : {"a2", "a3"})
+        add(*writer, k);
+    auto reader = open_pager(fs);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(keys(*reader), (std::vector<std::string>{"a1", "a2", "a3"}));
+
+    ASSERT_TRUE(fs.set_contents(kPath, older).ok());
+    EXPECT_EQ(keys(*reader), std::vector<std::string>{"a1"});
+    add(*writer, "w1");
+    EXPECT_EQ(keys(*reader), (std::vector<std::string>{"a1", "w1"}));
+    ASSERT_TRUE(reader->close().ok());
+    ASSERT_TRUE(writer->close().ok());
+    EXPECT_EQ(keys_in_file(fs), (std::vector<std::string>{"a1", "w1"}));
 }
 
 }  // namespace

@@ -55,14 +55,6 @@ Status from_io(const platform::IoStatus& io) {
 
 constexpr std::size_t kGatherBytes = 1u << 20;
 
-bool same_header(const FileHeader& a, const FileHeader& b) {
-    std::array<std::uint8_t, FileHeader::kSize> x{};
-    std::array<std::uint8_t, FileHeader::kSize> y{};
-    a.encode(x);
-    b.encode(y);
-    return x == y;
-}
-
 }  // namespace
 
 class Pager::Gather {
