@@ -189,6 +189,17 @@ std::string KeyEncoder::components(std::uint8_t key, std::string_view record) co
     return out;
 }
 
+bool KeyEncoder::same_fields(std::uint8_t key, std::string_view a, std::string_view b) const {
+    for (const KeyComponent& c : decl(key).components) {
+        const FieldDecl& f = layout_->fields.at(c.field);
+        // Bytes missing from a short image read as zero: compare only full fields.
+        if (f.offset + std::size_t{f.size} > a.size() || f.offset + std::size_t{f.size} > b.size())
+            return false;
+        if (field_of(f, a) != field_of(f, b)) return false;
+    }
+    return true;
+}
+
 bool KeyEncoder::is_null(std::uint8_t key, std::string_view record) const {
     const KeyDecl& k = decl(key);
     if ((k.attributes & key_attr::kExcludeNulls) == 0 || k.components.empty()) return false;

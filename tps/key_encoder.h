@@ -59,6 +59,11 @@ class KeyEncoder {
     // The encoded components of key number `key` for a record image.
     std::string components(std::uint8_t key, std::string_view record) const;
 
+    // True when every field of the key's components has the same bytes in both record
+    // images: their entries (and whether they are null) are then the same, without
+    // encoding them.
+    bool same_fields(std::uint8_t key, std::string_view a, std::string_view b) const;
+
     // True when the key leaves out nulls and every component of the record is null.
     bool is_null(std::uint8_t key, std::string_view record) const;
 

@@ -315,6 +315,37 @@ TEST(KeyEncoder, EntriesOfUniqueAndDuplicateKeys) {
     EXPECT_GT(enc.search_key(7, 1, rec, false), enc.entry_key(7, 1, rec, 0xFFFFFFFE));
 }
 
+TEST(KeyEncoder, SameFieldsLooksOnlyAtTheKeysFields) {
+    Fixture fx;
+    KeyEncoder enc(fx.layout, CollationTables::defaults(), false);
+    const std::string base = Fixture::record("AB", 1, -0.5);
+    struct Case {
+        const char* name;
+        std::string other;
+        bool same0, same1;  // key 0: name and num; key 1: sum
+    };
+    const Case cases[] = {
+        {"identical", base, true, true},
+        {"name", Fixture::record("AC", 1, -0.5), false, true},
+        {"name, equal under the key's case folding", Fixture::record("ab", 1, -0.5), false, true},
+        {"num", Fixture::record("AB", 2, -0.5), false, true},
+        {"sum", Fixture::record("AB", 1, 0.5), true, false},
+        {"past every field", base + "tail", true, true},
+        {"short image", base.substr(0, 10), true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(enc.same_fields(0, base, c.other), c.same0) << c.name;
+        EXPECT_EQ(enc.same_fields(1, base, c.other), c.same1) << c.name;
+        EXPECT_EQ(enc.same_fields(1, c.other, base), c.same1) << c.name;
+        // Same fields always mean the same entry.
+        for (std::uint8_t k = 0; k < 2; ++k) {
+            if (enc.same_fields(k, base, c.other)) {
+                EXPECT_EQ(enc.entry_key(7, k, base, 3), enc.entry_key(7, k, c.other, 3)) << c.name;
+            }
+        }
+    }
+}
+
 TEST(KeyEncoder, NullsOnlyWhenEveryComponentIsNull) {
     Fixture fx;
     KeyEncoder enc(fx.layout, CollationTables::defaults(), false);

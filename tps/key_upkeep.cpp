@@ -36,8 +36,11 @@ Status KeyUpkeep::keep_key(std::uint8_t key, std::uint32_t record, const std::st
     const bool deferred = (decl.attributes & key_attr::kIndex) || append;
 
     // A key whose entry stays the same (or stays absent) changes nothing: its
-    // counter is not even read. Entries are built in buffers kept between
+    // counter is not even read. Fields that keep their bytes keep the entry,
+    // which is then not even built. Entries are built in buffers kept between
     // calls (key part, then data).
+    if (old_image && new_image && encoder_.same_fields(key, *old_image, *new_image))
+        return Status::success();
     std::size_t old_key = 0, new_key = 0;
     const bool has_old = old_image && !encoder_.is_null(key, *old_image);
     const bool has_new = new_image && !encoder_.is_null(key, *new_image);
