@@ -250,10 +250,9 @@ Status find_in_image(Bytes image, Bytes key, ImageRecord& out) {
         return rle::expand(packed, std::span<std::uint8_t>(expanded.data(), size), expansion, n);
     };
 
-    // The first bytes of the current record (a record shares at most 63 with
-    // the one before it, so these are all a record ever borrows).
-    constexpr std::size_t kHead = 64;
-    std::uint8_t first[kHead];
+    // The first bytes of the current record that the next one borrows (at
+    // most 63).
+    std::uint8_t first[64];
     std::size_t length = 0;
     std::size_t key_length = 0;
     std::size_t previous = 0;
@@ -281,13 +280,11 @@ Status find_in_image(Bytes image, Bytes key, ImageRecord& out) {
         const std::size_t own = length - shared;
         FB_TRY(have(pos + own));
         const std::uint8_t* rest = in + pos;
-        // The record's first bytes: the shared ones are already in place.
-        const std::size_t kept = std::min(length, kHead);
-        if (kept > shared) std::memcpy(first + shared, rest, kept - shared);
-        const std::size_t key_head = std::min(key_length, kHead);
-        const Bytes key_rest =
-            key_length > kHead ? Bytes(rest + (kHead - shared), key_length - kHead) : Bytes();
-        const int c = compare_split(Bytes(first, key_head), key_rest, key);
+        // The key part: what it shares with the record before (kept in
+        // `first`), then its own bytes here.
+        const std::size_t borrowed = std::min(shared, key_length);
+        const int c =
+            compare_split(Bytes(first, borrowed), Bytes(rest, key_length - borrowed), key);
         if (c >= 0) {
             // Keys ascend: nothing further on can match. The empty record is
             // never found.
@@ -299,6 +296,16 @@ Status find_in_image(Bytes image, Bytes key, ImageRecord& out) {
             if (shared > 0) std::memcpy(out.record.data(), first, shared);
             if (own > 0) std::memcpy(out.record.data() + shared, rest, own);
             return Status::success();
+        }
+        // `first` must hold what the next record borrows (its flag says how
+        // much); this record's first `shared` bytes are there already.
+        const std::size_t next = pos + own;
+        if (i + 1 < count) {
+            FB_TRY(have(std::min(size, next + 1)));
+            if (next < size) {
+                const std::size_t lend = std::min<std::size_t>(in[next] & 0x3F, length);
+                if (lend > shared) std::memcpy(first + shared, rest, lend - shared);
+            }
         }
         pos += own;
         previous = length;
