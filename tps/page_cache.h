@@ -9,7 +9,7 @@
 // clean pages and dirty pages are kept in two least-recently-used lists, each
 // with its weight (a page weighs its size estimate, about the bytes of its
 // records). Before each page fetch, while 20 or more clean pages are cached
-// and the clean pages weigh more than the clean budget (32 MB by default),
+// and the clean pages weigh more than the clean budget (16 MB by default),
 // the least recently used one is dropped. Pages used since the start of the
 // current operation are never dropped (nor spilled), so an operation may hold
 // plain pointers to the pages it touched. Every page that leaves the cache
@@ -23,7 +23,9 @@
 //
 // Under the decoded pages lies a second tier (packed_pages.h): the images of
 // pages as read from the file, within their own budget (16 MB by default),
-// which the pager fills and reads. A page's image goes when the page is
+// which the pager fills and reads. An image is about a sixth of its page
+// decoded, so the two budgets together (32 MB of clean pages per open file)
+// hold several times the pages that decoded pages alone would. A page's image goes when the page is
 // marked changed or renumbered, and all of them when the cache is cleared.
 //
 // The index is a power-of-two table of (number, page) pairs, at most half
@@ -45,7 +47,7 @@ class PageCache {
   public:
     static constexpr int kChains = 100;
     static constexpr std::size_t kKeepClean = 20;
-    static constexpr std::uint64_t kCleanBudget = 32u << 20;
+    static constexpr std::uint64_t kCleanBudget = 16u << 20;
     static constexpr std::uint64_t kDirtyBudget = 64u << 20;
     static constexpr std::uint64_t kImageBudget = 16u << 20;
 

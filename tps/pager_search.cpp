@@ -15,6 +15,14 @@
 // holds plain page pointers, so it is forgotten whenever an index page changes
 // (a split, a separator changed or removed on a delete, a page moved) and
 // whenever any page leaves the cache; leaf records may change freely under it.
+//
+// An exact find (seek_exact) descends the same way, but when the leaf it
+// arrives at is neither decoded in the cache nor spilled and the cache keeps
+// the leaf's packed image (packed_pages.h), it reads the record from the image
+// (find_in_image) and decodes nothing. The image is the committed leaf, and a
+// leaf this pager changed is always found decoded or spilled first, so the
+// record is the one a decoded leaf would give; the cursor names the leaf and
+// the record's position as for any find.
 #include "tps/pager.h"
 
 #include <atomic>
