@@ -90,7 +90,9 @@ std::size_t pack_records(const Page& page, std::vector<std::uint8_t>& out) {
 Status encode_page(const Page& page, std::vector<std::uint8_t>& image) {
     thread_local std::vector<std::uint8_t> buffer;
     thread_local std::vector<std::uint8_t> packed;
-    const Bytes stream(buffer.data(), pack_records(page, buffer));
+    // Packing may grow the buffer: its data pointer is taken only after.
+    const std::size_t stream_size = pack_records(page, buffer);
+    const Bytes stream(buffer.data(), stream_size);
     const std::size_t head = kPageHeaderBytes + (page.is_leaf() ? 0 : 4 * page.count());
     const std::size_t unpacked = head + stream.size();
     if (static_cast<std::int64_t>(unpacked) > page.estimate) return Status::check(1659);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace fb::tps {
 namespace {
@@ -139,6 +141,33 @@ TEST(PageCodec, SavingLessThanAUnitStoresUnpacked) {
             EXPECT_EQ(img.size(), 512u);
         }
     }
+}
+
+// The encoder packs into a buffer kept per thread: a thread whose first page
+// is empty, then pages ever larger (the buffer grows under each), still gets
+// every image back exactly.
+TEST(PageCodec, PagesLargerThanAnyBeforeInTheirThreadRoundTrip) {
+    std::thread([] {
+        for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{20}, std::size_t{400}}) {
+            SCOPED_TRACE(n);
+            Page p;
+            for (std::size_t i = 0; i < n; ++i) {
+                char key[24];
+                std::snprintf(key, sizeof key, "k%05zu", i);
+                add(p, std::string(key) + std::string(i % 13, 'x') + "tail", 6);
+            }
+            p.recompute_estimate();
+            Buf img;
+            ASSERT_TRUE(encode_page(p, img).ok());
+            Page back;
+            ASSERT_TRUE(decode_page(Bytes(img.data(), img.size()), 2, back).ok());
+            ASSERT_EQ(back.count(), p.count());
+            for (std::size_t i = 0; i < n; ++i) {
+                const Bytes a = p.record(i), c = back.record(i);
+                EXPECT_TRUE(std::equal(a.begin(), a.end(), c.begin(), c.end())) << i;
+            }
+        }
+    }).join();
 }
 
 TEST(PageCodec, EncodeChecks) {
