@@ -20,8 +20,7 @@ void PackedPages::put(PageNo n, Bytes image) {
     entry.image.assign(image.begin(), image.end());
     entry.live = true;
     entry.used = false;
-    if ((count_ + 1) * 2 > slots_.size()) grow_index();
-    index_insert(n, e);
+    index_.insert(n, e);
     ++count_;
     bytes_ += w;
 }
@@ -33,7 +32,7 @@ void PackedPages::erase(PageNo n) {
 
 void PackedPages::drop(std::uint32_t e) {
     Entry& entry = entries_[e];
-    index_erase(entry.number);
+    index_.erase(entry.number);
     bytes_ -= weight(entry);
     std::vector<std::uint8_t>().swap(entry.image);
     entry.live = false;
@@ -45,8 +44,7 @@ void PackedPages::drop(std::uint32_t e) {
 void PackedPages::clear() {
     entries_.clear();
     free_.clear();
-    slots_.clear();
-    shift_ = 64;
+    index_.clear();
     count_ = 0;
     hand_ = 0;
     bytes_ = 0;
@@ -72,48 +70,6 @@ void PackedPages::shrink_to(std::uint64_t bytes) {
         }
         ++hand_;
     }
-}
-
-void PackedPages::grow_index() {
-    const std::size_t capacity = slots_.empty() ? 64 : slots_.size() * 2;
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(capacity, Slot{});
-    int bits = 0;
-    while ((std::size_t{1} << bits) < capacity)
-        ++bits;
-    shift_ = 64 - bits;
-    for (const Slot& s : old) {
-        if (s.entry != kNone) index_insert(s.number, s.entry);
-    }
-}
-
-void PackedPages::index_insert(PageNo n, std::uint32_t entry) {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = slot_of(n);
-    while (slots_[i].entry != kNone)
-        i = (i + 1) & mask;
-    slots_[i] = Slot{n, entry};
-}
-
-void PackedPages::index_erase(PageNo n) {
-    if (slots_.empty()) return;
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = slot_of(n);
-    while (slots_[i].entry != kNone && slots_[i].number != n)
-        i = (i + 1) & mask;
-    if (slots_[i].entry == kNone) return;
-    // Backward shift: move up every later entry of the run that the hole
-    // would otherwise cut off from its home slot.
-    std::size_t hole = i;
-    for (std::size_t j = (i + 1) & mask; slots_[j].entry != kNone; j = (j + 1) & mask) {
-        const std::size_t home = slot_of(slots_[j].number);
-        const bool home_between =
-            hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
-        if (home_between) continue;
-        slots_[hole] = slots_[j];
-        hole = j;
-    }
-    slots_[hole] = Slot{};
 }
 
 }  // namespace fb::tps

@@ -18,15 +18,14 @@
 // the hand last passed it is spared once, the first one not used goes (so an
 // image read once and never used again goes before any image used since).
 //
-// The index from page number to entry is a power-of-two table, at most half
-// full, probed linearly from a multiplicative hash of the number; removal
-// shifts the following entries back.
+// Pages are found by number through a PageNumberIndex (page_number_index.h).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "tps/page.h"
+#include "tps/page_number_index.h"
 
 namespace fb::tps {
 
@@ -65,33 +64,14 @@ class PackedPages {
         bool live = false;
         bool used = false;
     };
-    struct Slot {
-        PageNo number = 0;
-        std::uint32_t entry = kNone;
-    };
     static std::uint64_t weight(const Entry& e) { return e.image.size() + kEntryOverhead; }
-    std::size_t slot_of(PageNo n) const {
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(n) * 0x9E3779B97F4A7C15ull) >>
-                                        shift_);
-    }
-    std::uint32_t lookup(PageNo n) const {
-        if (slots_.empty()) return kNone;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = slot_of(n);; i = (i + 1) & mask) {
-            const Slot& s = slots_[i];
-            if (s.entry == kNone || s.number == n) return s.entry;
-        }
-    }
-    void index_insert(PageNo n, std::uint32_t entry);
-    void index_erase(PageNo n);
-    void grow_index();
+    std::uint32_t lookup(PageNo n) const { return index_.find(n); }
     void drop(std::uint32_t e);
     void shrink_to(std::uint64_t bytes);
 
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> free_;  // entries not live
-    std::vector<Slot> slots_;
-    int shift_ = 64;
+    PageNumberIndex<std::uint32_t, kNone> index_;
     std::size_t count_ = 0;
     std::size_t hand_ = 0;
     std::uint64_t bytes_ = 0;

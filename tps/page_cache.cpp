@@ -79,57 +79,13 @@ void PageCache::clear() {
             head = next;
         }
     }
-    slots_.clear();
-    shift_ = 64;
+    index_.clear();
     lru_head_ = lru_tail_ = nullptr;
     dirty_head_ = dirty_tail_ = nullptr;
     size_ = 0;
     clean_ = 0;
     clean_bytes_ = 0;
     dirty_bytes_ = 0;
-}
-
-void PageCache::grow_index() {
-    const std::size_t capacity = slots_.empty() ? 64 : slots_.size() * 2;
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(capacity, Slot{});
-    int bits = 0;
-    while ((std::size_t{1} << bits) < capacity)
-        ++bits;
-    shift_ = 64 - bits;
-    for (const Slot& s : old) {
-        if (s.page != nullptr) index_insert(s.page);
-    }
-}
-
-void PageCache::index_insert(Page* page) {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = slot_of(page->number);
-    while (slots_[i].page != nullptr)
-        i = (i + 1) & mask;
-    slots_[i] = Slot{page->number, page};
-}
-
-void PageCache::index_erase(PageNo n) {
-    if (slots_.empty()) return;
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = slot_of(n);
-    while (slots_[i].page != nullptr && slots_[i].number != n)
-        i = (i + 1) & mask;
-    if (slots_[i].page == nullptr) return;
-    // Backward shift: move up every later entry of the run that the hole
-    // would otherwise cut off from its home slot.
-    std::size_t hole = i;
-    for (std::size_t j = (i + 1) & mask; slots_[j].page != nullptr; j = (j + 1) & mask) {
-        const std::size_t home = slot_of(slots_[j].number);
-        // j's entry may fill the hole unless its home lies in (hole, j].
-        const bool home_between =
-            hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
-        if (home_between) continue;
-        slots_[hole] = slots_[j];
-        hole = j;
-    }
-    slots_[hole] = Slot{};
 }
 
 void PageCache::unlink_chain(Page* page) {
@@ -139,7 +95,7 @@ void PageCache::unlink_chain(Page* page) {
         chains_[chain_of(page->number)] = page->chain_next;
     if (page->chain_next != nullptr) page->chain_next->chain_prev = page->chain_prev;
     page->chain_next = page->chain_prev = nullptr;
-    index_erase(page->number);
+    index_.erase(page->number);
 }
 
 void PageCache::link_chain(Page* page) {
@@ -148,8 +104,7 @@ void PageCache::link_chain(Page* page) {
     page->chain_next = head;
     if (head != nullptr) head->chain_prev = page;
     head = page;
-    if ((size_ + 1) * 2 > slots_.size()) grow_index();
-    index_insert(page);
+    index_.insert(page->number, page);
 }
 
 void PageCache::lru_push_back(Page* page) {

@@ -28,9 +28,7 @@
 // hold several times the pages that decoded pages alone would. A page's image goes when the page is
 // marked changed or renumbered, and all of them when the cache is cleared.
 //
-// The index is a power-of-two table of (number, page) pairs, at most half
-// full, probed linearly from a multiplicative hash of the number; removal
-// shifts the following entries back, so no tombstones build up.
+// Pages are found by number through a PageNumberIndex (page_number_index.h).
 #pragma once
 
 #include <array>
@@ -40,6 +38,7 @@
 
 #include "tps/packed_pages.h"
 #include "tps/page.h"
+#include "tps/page_number_index.h"
 
 namespace fb::tps {
 
@@ -130,27 +129,8 @@ class PageCache {
     }
 
   private:
-    struct Slot {
-        PageNo number = 0;
-        Page* page = nullptr;
-    };
-
     static int chain_of(PageNo n) { return static_cast<int>(((n % kChains) + kChains) % kChains); }
-    std::size_t slot_of(PageNo n) const {
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(n) * 0x9E3779B97F4A7C15ull) >>
-                                        shift_);
-    }
-    Page* lookup(PageNo n) const {
-        if (slots_.empty()) return nullptr;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = slot_of(n);; i = (i + 1) & mask) {
-            const Slot& s = slots_[i];
-            if (s.page == nullptr || s.number == n) return s.page;
-        }
-    }
-    void index_insert(Page* page);
-    void index_erase(PageNo n);
-    void grow_index();
+    Page* lookup(PageNo n) const { return index_.find(n); }
     void unlink_chain(Page* page);
     void link_chain(Page* page);
     void lru_push_back(Page* page);
@@ -163,8 +143,7 @@ class PageCache {
     }
 
     std::array<Page*, kChains> chains_{};
-    std::vector<Slot> slots_;  // the index; empty until the first page
-    int shift_ = 64;
+    PageNumberIndex<Page*, nullptr> index_;
     Page* lru_head_ = nullptr;  // least recently used clean page
     Page* lru_tail_ = nullptr;
     Page* dirty_head_ = nullptr;  // least recently used dirty page

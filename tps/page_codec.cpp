@@ -85,6 +85,31 @@ std::size_t pack_records(const Page& page, std::vector<std::uint8_t>& out) {
     return static_cast<std::size_t>(o - out.data());
 }
 
+// Reads the head of the record at pos of a stream of size bytes (its flag and
+// the lengths it changes; length and key_length carry over from the record
+// before, whose length is previous) and leaves pos at the record's own bytes.
+// False when the head or those bytes run past the stream or the lengths do
+// not fit together.
+bool read_record_head(const std::uint8_t* in, std::size_t size, std::size_t& pos,
+                      std::size_t previous, std::size_t& length, std::size_t& key_length,
+                      std::size_t& shared) {
+    if (pos >= size) return false;
+    const std::uint8_t flag = in[pos++];
+    shared = flag & 0x3F;
+    if (flag & kHasLength) {
+        if (size - pos < 2) return false;
+        length = get16(in + pos);
+        pos += 2;
+    }
+    if (flag & kHasKeyLength) {
+        if (size - pos < 2) return false;
+        key_length = get16(in + pos);
+        pos += 2;
+    }
+    return shared <= previous && shared <= length && key_length <= length &&
+           length <= kMaxRecordLength && size - pos >= length - shared;
+}
+
 }  // namespace
 
 Status encode_page(const Page& page, std::vector<std::uint8_t>& image) {
@@ -174,23 +199,9 @@ Status decode_page(Bytes image, PageNo number, Page& out) {
     const std::uint8_t* in = stream.data();
     const std::size_t size = stream.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (pos >= size) return Status::check(1602);
-        const std::uint8_t flag = in[pos++];
-        const std::size_t shared = flag & 0x3F;
-        if (flag & kHasLength) {
-            if (size - pos < 2) return Status::check(1602);
-            length = get16(in + pos);
-            pos += 2;
-        }
-        if (flag & kHasKeyLength) {
-            if (size - pos < 2) return Status::check(1602);
-            key_length = get16(in + pos);
-            pos += 2;
-        }
-        if (shared > previous || shared > length || key_length > length ||
-            length > kMaxRecordLength || size - pos < length - shared) {
+        std::size_t shared = 0;
+        if (!read_record_head(in, size, pos, previous, length, key_length, shared))
             return Status::check(1602);
-        }
         PageNo child = 0;
         if (level != 0) child = get32(p + kPageHeaderBytes + 4 * i);
         out.append_shared(shared, Bytes(in + pos, length - shared),
@@ -262,23 +273,9 @@ Status find_in_image(Bytes image, Bytes key, ImageRecord& out) {
     for (std::size_t i = 0; i < count; ++i) {
         // The flag and both lengths take at most 5 bytes.
         FB_TRY(have(std::min(size, pos + 5)));
-        if (pos >= size) return Status::check(1602);
-        const std::uint8_t flag = in[pos++];
-        const std::size_t shared = flag & 0x3F;
-        if (flag & kHasLength) {
-            if (size - pos < 2) return Status::check(1602);
-            length = get16(in + pos);
-            pos += 2;
-        }
-        if (flag & kHasKeyLength) {
-            if (size - pos < 2) return Status::check(1602);
-            key_length = get16(in + pos);
-            pos += 2;
-        }
-        if (shared > previous || shared > length || key_length > length ||
-            length > kMaxRecordLength || size - pos < length - shared) {
+        std::size_t shared = 0;
+        if (!read_record_head(in, size, pos, previous, length, key_length, shared))
             return Status::check(1602);
-        }
         const std::size_t own = length - shared;
         FB_TRY(have(pos + own));
         const std::uint8_t* rest = in + pos;
