@@ -11,6 +11,7 @@
 #include "platform/memory_file.h"
 #include "tps/integrity.h"
 #include "tps/pager.h"
+#include "tps/pager_testing.h"
 
 namespace fb::tps {
 namespace {
@@ -19,19 +20,6 @@ using platform::Access;
 using platform::Share;
 
 constexpr const char* kPath = "/closing.tps";
-
-std::vector<std::string> keys(Pager& p) {
-    std::vector<std::string> out;
-    Cursor c;
-    bool found = false;
-    EXPECT_TRUE(p.first(c, found).ok());
-    while (found) {
-        out.emplace_back(c.key_view());
-        EXPECT_TRUE(p.next(c, found).ok());
-    }
-    EXPECT_TRUE(p.end_access().ok());
-    return out;
-}
 
 TEST(PagerClose, PreparedChangesOfAnUnfinishedTransactionAreGivenUp) {
     for (const Share share : {Share::DenyNone, Share::DenyWrite}) {
@@ -52,13 +40,13 @@ TEST(PagerClose, PreparedChangesOfAnUnfinishedTransactionAreGivenUp) {
         // Another program can commit: no lock of the closed pager is left.
         std::unique_ptr<Pager> next;
         ASSERT_TRUE(Pager::open(fs, kPath, Access::ReadWrite, share, false, next).ok());
-        EXPECT_EQ(keys(*next), std::vector<std::string>{"k1"});
+        EXPECT_EQ(testing::all_keys(*next), std::vector<std::string>{"k1"});
         ASSERT_TRUE(next->begin_access().ok());
         ASSERT_TRUE(next->insert(std::string("k3-data"), 2).ok());
         ASSERT_TRUE(next->end_access().ok());
         IntegrityReport r = check_integrity(*next);
         EXPECT_TRUE(r.ok) << r.fault;
-        EXPECT_EQ(keys(*next), (std::vector<std::string>{"k1", "k3"}));
+        EXPECT_EQ(testing::all_keys(*next), (std::vector<std::string>{"k1", "k3"}));
         ASSERT_TRUE(next->close().ok());
     }
 }

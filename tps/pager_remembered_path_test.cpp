@@ -14,6 +14,7 @@
 #include "platform/memory_file.h"
 #include "tps/integrity.h"
 #include "tps/pager.h"
+#include "tps/pager_testing.h"
 
 namespace fb::tps {
 namespace {
@@ -34,14 +35,7 @@ struct Side {
         pager->set_remember_paths(remember);
     }
     Status other_program(const std::function<Status(Pager&)>& change) {
-        std::unique_ptr<Pager> other;
-        FB_TRY(Pager::open(fs, kPath, Access::ReadWrite, Share::DenyNone, false, other));
-        FB_TRY(other->begin_access());
-        Status s = change(*other);
-        Status e = other->end_access();
-        FB_TRY(s);
-        FB_TRY(e);
-        return other->close();
+        return testing::as_other_program(fs, kPath, change);
     }
     platform::MemoryFileSystem fs;
     std::unique_ptr<Pager> pager;

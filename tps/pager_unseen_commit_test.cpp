@@ -14,6 +14,7 @@
 #include "platform/memory_file.h"
 #include "tps/integrity.h"
 #include "tps/pager.h"
+#include "tps/pager_testing.h"
 
 namespace fb::tps {
 namespace {
@@ -35,21 +36,6 @@ void add(Pager& p, const std::string& key) {
     ASSERT_TRUE(p.end_access().ok()) << key;
 }
 
-// The key parts of every record, in order, read by an idle pager that then
-// ends its read.
-std::vector<std::string> keys(Pager& p) {
-    std::vector<std::string> out;
-    Cursor c;
-    bool found = false;
-    EXPECT_TRUE(p.first(c, found).ok());
-    while (found) {
-        out.emplace_back(c.key_view());
-        EXPECT_TRUE(p.next(c, found).ok());
-    }
-    EXPECT_TRUE(p.end_access().ok());
-    return out;
-}
-
 // What a fresh program finds in the file, after checking it is sound.
 std::vector<std::string> keys_in_file(platform::FileSystem& fs) {
     auto p = open_pager(fs);
@@ -57,7 +43,7 @@ std::vector<std::string> keys_in_file(platform::FileSystem& fs) {
     IntegrityReport r = check_integrity(*p);
     EXPECT_TRUE(r.ok) << r.fault;
     EXPECT_TRUE(p->end_access().ok());
-    std::vector<std::string> out = keys(*p);
+    std::vector<std::string> out = testing::all_keys(*p);
     EXPECT_TRUE(p->close().ok());
     return out;
 }
@@ -66,7 +52,7 @@ TEST(PagerUnseenCommit, ReadingANeverCommittedFileWritesNothing) {
     platform::MemoryFileSystem fs;
     auto reader = open_pager(fs, true);
     ASSERT_TRUE(reader);
-    EXPECT_TRUE(keys(*reader).empty());
+    EXPECT_TRUE(testing::all_keys(*reader).empty());
     EXPECT_FALSE(reader->has_changes());
     ASSERT_TRUE(reader->close().ok());
     EXPECT_TRUE(fs.contents(kPath).empty());
@@ -98,7 +84,7 @@ TEST(PagerUnseenCommit, AnotherProgramsFirstCommitsSurviveAReaderOfTheEmptyFile)
             case Then::Close:
                 break;
             case Then::ReadThenClose:
-                EXPECT_EQ(keys(*reader), expected);
+                EXPECT_EQ(testing::all_keys(*reader), expected);
                 break;
             case Then::Add:
                 add(*reader, "r1");
@@ -155,12 +141,12 @@ TEST(PagerUnseenCommit, AnOlderCopyPutBackIsWhatProgramsThatHadTheFileOpenSee) {
         add(*writer, k);
     auto reader = open_pager(fs);
     ASSERT_TRUE(reader);
-    EXPECT_EQ(keys(*reader), (std::vector<std::string>{"a1", "a2", "a3"}));
+    EXPECT_EQ(testing::all_keys(*reader), (std::vector<std::string>{"a1", "a2", "a3"}));
 
     ASSERT_TRUE(fs.set_contents(kPath, older).ok());
-    EXPECT_EQ(keys(*reader), std::vector<std::string>{"a1"});
+    EXPECT_EQ(testing::all_keys(*reader), std::vector<std::string>{"a1"});
     add(*writer, "w1");
-    EXPECT_EQ(keys(*reader), (std::vector<std::string>{"a1", "w1"}));
+    EXPECT_EQ(testing::all_keys(*reader), (std::vector<std::string>{"a1", "w1"}));
     ASSERT_TRUE(reader->close().ok());
     ASSERT_TRUE(writer->close().ok());
     EXPECT_EQ(keys_in_file(fs), (std::vector<std::string>{"a1", "w1"}));
