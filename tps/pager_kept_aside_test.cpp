@@ -12,18 +12,17 @@
 #include "platform/memory_file.h"
 #include "tps/integrity.h"
 #include "tps/pager.h"
+#include "tps/pager_testing.h"
 
 namespace fb::tps {
 namespace {
+
+using testing::code;
 
 using platform::Access;
 using platform::Share;
 
 constexpr const char* kPath = "/kept.tps";
-
-int code(const Status& s) {
-    return static_cast<int>(s.code) * 10000 + s.extended_code;
-}
 
 std::string counter_key(int n) {
     return std::string("C") + static_cast<char>('0' + n);

@@ -19,14 +19,12 @@
 namespace fb::tps {
 namespace {
 
+using testing::code;
+
 using platform::Access;
 using platform::Share;
 
 constexpr const char* kPath = "/images.tps";
-
-int code(const Status& s) {
-    return static_cast<int>(s.code) * 10000 + s.extended_code;
-}
 
 struct Side {
     explicit Side(bool images) {

@@ -19,14 +19,12 @@
 namespace fb::tps {
 namespace {
 
+using testing::code;
+
 using platform::Access;
 using platform::Share;
 
 constexpr const char* kPath = "/twin.tps";
-
-int code(const Status& s) {
-    return static_cast<int>(s.code) * 10000 + s.extended_code;
-}
 
 // One file with our pager and, when asked, another program's pager on it.
 struct Side {

@@ -14,6 +14,12 @@
 
 namespace fb::tps::testing {
 
+// A status as one number: its error code and its check, for comparing the
+// outcomes of two pagers.
+inline int code(const Status& s) {
+    return static_cast<int>(s.code) * 10000 + s.extended_code;
+}
+
 // Opens path as another program would (read/write, deny none), runs change
 // inside one access of its own and closes it; the first failure is returned.
 inline Status as_other_program(platform::FileSystem& fs, const std::string& path,
