@@ -18,31 +18,103 @@ std::uint8_t oem_to_ansi(std::uint8_t c) {
 
 namespace {
 
-// Bytes below 0x80 map to themselves, so eight at a time are looked at first
-// and a group without a high bit (padding spaces, digits, Latin text) is left
-// as it is.
-void convert(const std::array<std::uint8_t, 256>& table, char* data, std::size_t size) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t group;
-        std::memcpy(&group, data + i, 8);
-        if ((group & kHighBits) == 0) continue;
-        for (std::size_t j = i; j < i + 8; ++j)
-            data[j] = static_cast<char>(table[static_cast<std::uint8_t>(data[j])]);
+// The Cyrillic letters, most of the high bytes in the program's text, lie in
+// two ranges of each code page that map onto ranges of the other by a fixed
+// shift: 1251 C0..EF <-> 866 80..AF (shift 0x40) and 1251 F0..FF <-> 866
+// E0..EF (shift 0x10). A block of sixteen bytes whose high bytes all lie in
+// those ranges is converted by adding each byte's shift; a block with any
+// other high byte (Ё, №, box drawing...) goes byte by byte through the table.
+struct ShiftedRanges {
+    std::uint8_t first_low, last_low, shift_low;     // first range and its shift
+    std::uint8_t first_high, last_high, shift_high;  // second range and its shift
+};
+
+constexpr ShiftedRanges kAnsiToOemRanges{0xC0, 0xEF, 0xC0, 0xF0, 0xFF, 0xF0};  // -0x40, -0x10
+constexpr ShiftedRanges kOemToAnsiRanges{0x80, 0xAF, 0x40, 0xE0, 0xEF, 0x10};
+
+constexpr bool ranges_agree(const std::array<std::uint8_t, 256>& table, const ShiftedRanges& r) {
+    for (int c = 0; c < 256; ++c) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b >= r.first_low && b <= r.last_low &&
+            table[b] != static_cast<std::uint8_t>(b + r.shift_low))
+            return false;
+        if (b >= r.first_high && b <= r.last_high &&
+            table[b] != static_cast<std::uint8_t>(b + r.shift_high))
+            return false;
+        if (b < 0x80 && table[b] != b) return false;
     }
-    for (; i < size; ++i)
+    return true;
+}
+static_assert(ranges_agree(kAnsiToOem, kAnsiToOemRanges));
+static_assert(ranges_agree(kOemToAnsi, kOemToAnsiRanges));
+
+using Block = std::uint8_t __attribute__((vector_size(16)));
+
+Block splat(std::uint8_t b) {
+    Block v;
+    for (int i = 0; i < 16; ++i)
+        v[i] = b;
+    return v;
+}
+
+// Converts one block by the ranges' shifts; false (block untouched) when a
+// high byte lies outside both ranges.
+bool shift_block(const ShiftedRanges& r, Block& v) {
+    // Comparisons give 0xFF in each byte where they hold, 0 elsewhere.
+    const auto low = reinterpret_cast<Block>((v >= splat(r.first_low)) & (v <= splat(r.last_low)));
+    const auto high =
+        reinterpret_cast<Block>((v >= splat(r.first_high)) & (v <= splat(r.last_high)));
+    const auto ascii = reinterpret_cast<Block>(v < splat(0x80));
+    const Block covered = low | high | ascii;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &covered, 16);
+    if ((halves[0] & halves[1]) != ~std::uint64_t{0}) return false;
+    v += (low & splat(r.shift_low)) | (high & splat(r.shift_high));
+    return true;
+}
+
+void convert_bytes(const std::array<std::uint8_t, 256>& table, char* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
         data[i] = static_cast<char>(table[static_cast<std::uint8_t>(data[i])]);
+}
+
+// Bytes below 0x80 map to themselves: a block without a high bit (padding
+// spaces, digits, Latin text) is left as it is.
+void convert(const std::array<std::uint8_t, 256>& table, const ShiftedRanges& ranges, char* data,
+             std::size_t size) {
+    std::size_t i = 0;
+    Block v;
+    for (; i + 16 <= size; i += 16) {
+        std::memcpy(&v, data + i, 16);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &v, 16);
+        if (((halves[0] | halves[1]) & 0x8080808080808080ull) == 0) continue;
+        if (shift_block(ranges, v)) {
+            std::memcpy(data + i, &v, 16);
+        } else {
+            convert_bytes(table, data + i, 16);
+        }
+    }
+    const std::size_t rest = size - i;
+    if (rest == 0) return;
+    // The last bytes, in a block padded with spaces.
+    v = splat(' ');
+    std::memcpy(&v, data + i, rest);
+    if (shift_block(ranges, v)) {
+        std::memcpy(data + i, &v, rest);
+    } else {
+        convert_bytes(table, data + i, rest);
+    }
 }
 
 }  // namespace
 
 void ansi_to_oem(char* data, std::size_t size) {
-    convert(kAnsiToOem, data, size);
+    convert(kAnsiToOem, kAnsiToOemRanges, data, size);
 }
 
 void oem_to_ansi(char* data, std::size_t size) {
-    convert(kOemToAnsi, data, size);
+    convert(kOemToAnsi, kOemToAnsiRanges, data, size);
 }
 
 std::string ansi_to_oem(std::string_view text) {

@@ -2,8 +2,9 @@
 //
 // Record buffers and everything the program shows hold Windows-1251 ("ANSI")
 // bytes; data files keep text in CP866 ("OEM"). Unicode appears only at the
-// edge where text is shown or typed (UTF-8 here). All conversions are
-// 256-entry table lookups.
+// edge where text is shown or typed (UTF-8 here). All conversions give what
+// 256-entry table lookups give; the 1251<->866 ones take sixteen bytes at a
+// time where the Cyrillic letters' ranges allow (codepage.cpp).
 #pragma once
 
 #include <cstdint>

@@ -61,6 +61,43 @@ TEST(Codepage, RangesConvertAsEachByteWherever) {
     }
 }
 
+// Each byte value at each place of runs of Cyrillic letters (which take the
+// shortcut of whole blocks) and of Latin text converts exactly as the table
+// does byte by byte, both ways: a byte outside the letters' ranges anywhere
+// in a block must not be shifted with them.
+TEST(Codepage, EveryByteAtEveryPlaceConvertsAsTheTableSays) {
+    const std::string backgrounds[] = {
+        "\xC0\xEF\xF0\xFF\xE0\xDF\xC1\xFE",  // А п р я а Я Б ю (1251), both ranges
+        "\x80\xAF\xE0\xEF\xA0\x9F\x81\xEE",  // the same letters in 866
+        "ab 12 Zz",
+    };
+    for (const std::string& pattern : backgrounds) {
+        for (std::size_t length = 1; length <= 40; ++length) {
+            std::string base(length, ' ');
+            for (std::size_t i = 0; i < length; ++i)
+                base[i] = pattern[i % pattern.size()];
+            for (std::size_t place = 0; place < length; ++place) {
+                for (int b = 0; b < 256; ++b) {
+                    std::string in = base;
+                    in[place] = static_cast<char>(b);
+                    std::string to_oem = in, to_ansi = in;
+                    for (std::size_t i = 0; i < length; ++i) {
+                        const auto c = static_cast<std::uint8_t>(in[i]);
+                        to_oem[i] = static_cast<char>(ansi_to_oem(c));
+                        to_ansi[i] = static_cast<char>(oem_to_ansi(c));
+                    }
+                    std::string got = in;
+                    ansi_to_oem(got.data(), got.size());
+                    ASSERT_EQ(got, to_oem) << length << " " << place << " " << b;
+                    got = in;
+                    oem_to_ansi(got.data(), got.size());
+                    ASSERT_EQ(got, to_ansi) << length << " " << place << " " << b;
+                }
+            }
+        }
+    }
+}
+
 TEST(Codepage, Utf8RoundTripAndBadInput) {
     const std::string ansi = "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xB8 \xB9 1";  // Привет, Ёё № 1
     const std::string utf8 = "Привет, Ёё № 1";

@@ -61,11 +61,13 @@ Status FileHeader::decode(std::span<const std::uint8_t, kSize> in, FileHeader& o
 }
 
 bool same_header(const FileHeader& a, const FileHeader& b) {
-    std::array<std::uint8_t, FileHeader::kSize> x{};
-    std::array<std::uint8_t, FileHeader::kSize> y{};
-    a.encode(x);
-    b.encode(y);
-    return x == y;
+    // Every field is written whole and nothing else varies, so equal fields
+    // are equal bytes. Compared field by field: an idle reader asks this at
+    // every operation.
+    return a.shadow_start == b.shadow_start && a.shadow_end == b.shadow_end &&
+           a.last_number == b.last_number && a.change_count == b.change_count &&
+           static_cast<std::uint32_t>(a.root_page) == static_cast<std::uint32_t>(b.root_page) &&
+           a.zones.start == b.zones.start && a.zones.end == b.zones.end;
 }
 
 }  // namespace fb::tps

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 namespace fb::tps {
 namespace {
@@ -70,6 +72,42 @@ TEST(FileHeader, FileEndFollowsTheHighestNonEmptyZone) {
     for (int k = 6; k < kZones; ++k)
         h.zones.start[k] = h.zones.end[k] = 40;  // empty, higher
     EXPECT_EQ(h.file_end(), 512u + 14 * 256);
+}
+
+// A refresh keeps its caches only while the header read is the same as the
+// one held: a change of any field, the last zone included, must count.
+TEST(FileHeader, SameHeaderExactlyWhenTheBytesAreEqual) {
+    FileHeader base;
+    base.shadow_start = base.shadow_end = 0x40;
+    base.last_number = 0x01000005;
+    base.change_count = 9;
+    base.root_page = 12;
+    for (int k = 1; k < kZones; ++k) {
+        base.zones.start[k] = static_cast<std::uint32_t>(3 * k);
+        base.zones.end[k] = static_cast<std::uint32_t>(3 * k + 1);
+    }
+    const std::vector<std::function<void(FileHeader&)>> changes = {
+        [](FileHeader&) {},
+        [](FileHeader& h) { h.shadow_start = 0x80; },
+        [](FileHeader& h) { h.shadow_end = 0x80; },
+        [](FileHeader& h) { h.last_number = 0x02000005; },
+        [](FileHeader& h) { h.change_count = 10; },
+        [](FileHeader& h) { h.root_page = 13; },
+        [](FileHeader& h) { h.zones.start[1] = 1; },
+        [](FileHeader& h) { h.zones.end[30] = 200; },
+        [](FileHeader& h) { h.zones.start[59] = 1000; },
+        [](FileHeader& h) { h.zones.end[59] = 1000; },
+    };
+    std::array<std::uint8_t, 512> x{};
+    std::array<std::uint8_t, 512> y{};
+    base.encode(x);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        FileHeader other = base;
+        changes[i](other);
+        other.encode(y);
+        EXPECT_EQ(same_header(base, other), x == y) << "change " << i;
+        EXPECT_EQ(same_header(other, base), i == 0) << "change " << i;
+    }
 }
 
 }  // namespace
