@@ -55,6 +55,14 @@ class File {
     virtual IoStatus try_lock(std::uint64_t offset, std::uint64_t length) = 0;
     // Releases exactly a range locked before (kIoError when there is none).
     virtual IoStatus unlock(std::uint64_t offset, std::uint64_t length) = 0;
+    // Whether try_lock of [offset, offset + length) would succeed now, without
+    // taking anything: success when it would, code 5 when it would be refused.
+    // Files that cannot test take the range and give it back.
+    virtual IoStatus test_lock(std::uint64_t offset, std::uint64_t length) {
+        IoStatus s = try_lock(offset, length);
+        if (!s.ok()) return s;
+        return unlock(offset, length);
+    }
 };
 
 class FileSystem {

@@ -174,6 +174,42 @@ TEST_P(FileSystemTest, LocksExcludeOtherOpenFilesAndOverlapsOnTheSameOne) {
     EXPECT_TRUE(a->try_lock(base, 1023).ok());
 }
 
+// A lock test answers as a take would (another open file's lock and an
+// overlap with the same file's own both refuse) and places nothing.
+TEST_P(FileSystemTest, LockTestsAnswerAsATakeWouldAndPlaceNothing) {
+    auto a = open("a.dat");
+    auto b = open("a.dat");
+    const std::uint64_t base = 0x80000000ull;
+    ASSERT_TRUE(a->try_lock(base + 5, 1).ok());
+    struct Probe {
+        const char* name;
+        File* file;
+        std::uint64_t offset, length;
+        int code;
+    };
+    const Probe probes[] = {
+        {"another file's byte", b.get(), base + 5, 1, 5},
+        {"a range over another file's byte", b.get(), base, 1023, 5},
+        {"a free neighbour", b.get(), base + 6, 1, 0},
+        {"the file's own byte", a.get(), base + 5, 1, 5},
+        {"a free byte of its own file", a.get(), base + 6, 1, 0},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(p.file->test_lock(p.offset, p.length).code, p.code);
+        // Nothing was placed: the take answers the same, and is undone.
+        const IoStatus taken = p.file->try_lock(p.offset, p.length);
+        EXPECT_EQ(taken.code, p.code);
+        if (taken.ok()) {
+            ASSERT_TRUE(p.file->unlock(p.offset, p.length).ok());
+        }
+    }
+    EXPECT_FALSE(a->unlock(base + 6, 1).ok());
+    ASSERT_TRUE(a->unlock(base + 5, 1).ok());
+    EXPECT_TRUE(b->test_lock(base + 5, 1).ok());
+    EXPECT_TRUE(b->test_lock(base, 1023).ok());
+}
+
 TEST_P(FileSystemTest, LocksExcludeBetweenThreads) {
     auto a = open("a.dat");
     auto b = open("a.dat");

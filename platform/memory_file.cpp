@@ -175,6 +175,16 @@ class MemoryFile : public File {
         return IoStatus::success();
     }
 
+    IoStatus test_lock(std::uint64_t offset, std::uint64_t length) override {
+        std::lock_guard lock(state_->mu);
+        if (!handle_->alive) return dead_handle();
+        if (length == 0) return IoStatus::error(IoStatus::kIoError, EINVAL);
+        for (const auto& h : state_->handles)
+            if (h->node == handle_->node && h->locks.overlaps(offset, length))
+                return IoStatus::error(5, EAGAIN);
+        return IoStatus::success();
+    }
+
     IoStatus unlock(std::uint64_t offset, std::uint64_t length) override {
         std::lock_guard lock(state_->mu);
         if (!handle_->alive) return dead_handle();

@@ -167,6 +167,23 @@ class PosixFile : public File {
         return IoStatus::success();
     }
 
+    // One F_OFD_GETLK of the lock type try_lock would place: it reports the
+    // locks of every other open file description (of this process too).
+    IoStatus test_lock(std::uint64_t offset, std::uint64_t length) override {
+        if (length == 0 || LockRange{kShareLockBase, kShareLockBytes}.overlaps(offset, length))
+            return IoStatus::error(IoStatus::kIoError, EINVAL);
+        std::lock_guard lock(mu_);
+        if (locks_.overlaps(offset, length)) return IoStatus::error(5, EAGAIN);
+        struct flock fl = {};
+        fl.l_type = writable_fd_ ? F_WRLCK : F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(offset);
+        fl.l_len = static_cast<off_t>(length);
+        if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) return io_error(errno);
+        if (fl.l_type != F_UNLCK) return IoStatus::error(5, EAGAIN);
+        return IoStatus::success();
+    }
+
     IoStatus unlock(std::uint64_t offset, std::uint64_t length) override {
         std::lock_guard lock(mu_);
         if (!locks_.remove(offset, length)) return IoStatus::error(IoStatus::kIoError, ENOLCK);

@@ -73,10 +73,14 @@ TEST_F(PosixFileTest, LocksExcludeAnotherProcessUntilItEnds) {
     {
         Child child(file_, Access::ReadWrite, Share::DenyNone, commit + 7, 1);
         ASSERT_TRUE(child.ready());
+        EXPECT_EQ(f->test_lock(commit + 7, 1).code, 5);
+        EXPECT_EQ(f->test_lock(commit, 1023).code, 5);
         EXPECT_EQ(f->try_lock(commit, 1023).code, 5);
         EXPECT_EQ(f->try_lock(commit + 7, 1).code, 5);
+        EXPECT_TRUE(f->test_lock(commit + 9, 1).ok());
         EXPECT_TRUE(f->try_lock(commit + 8, 1).ok());
     }
+    EXPECT_TRUE(f->test_lock(commit + 7, 1).ok());
     EXPECT_TRUE(f->try_lock(commit + 7, 1).ok());
 }
 

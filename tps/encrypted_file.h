@@ -60,6 +60,9 @@ class EncryptedFile : public platform::File {
     platform::IoStatus unlock(std::uint64_t offset, std::uint64_t length) override {
         return base_->unlock(offset, length);
     }
+    platform::IoStatus test_lock(std::uint64_t offset, std::uint64_t length) override {
+        return base_->test_lock(offset, length);
+    }
 
   private:
     std::unique_ptr<platform::File> base_;

@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "tps/open_table.h"
+#include "tps/physical_file.h"
 #include "tps/stopping_file_system.h"
+#include "tps/table_transaction.h"
 #include "tps/test_layouts.h"
 #include "tps/trace_log.h"
+#include "tps/transaction.h"
 
 namespace fb::tps {
 namespace {
@@ -239,6 +242,98 @@ TEST_F(TwoProcesses, EveryOperationEndsItsAccess) {
     EXPECT_EQ(code(t->get(0)), 0);
     to_child.send(0);
     EXPECT_TRUE(ended_well(pid));
+}
+
+// A change or a delete of a row the other program holds is refused (5 and
+// 33), alone, in a transaction over the file and in a transaction over the
+// tables; once the hold is given back it goes through. Only the transaction
+// over the tables keeps the changed row's byte placed until it ends (the
+// other program's hold is refused meanwhile); otherwise nothing is left
+// placed and the other program holds the row at once.
+TEST_F(TwoProcesses, ChangesRefuseHeldRowsAndPlaceTheirByteOnlyInTableTransactions) {
+    enum class Mode { Alone, FileTransaction, TableTransaction };
+    struct Case {
+        const char* name;
+        Mode mode;
+        bool erase;
+        int row;
+        int refused;
+        int probe;  // the parent's one-second hold of the row after the change
+    };
+    const Case cases[] = {
+        {"put alone", Mode::Alone, false, 10, 5, 0},
+        {"put in a file transaction", Mode::FileTransaction, false, 11, 5, 0},
+        {"put in a table transaction", Mode::TableTransaction, false, 12, 5, 43},
+        {"erase alone", Mode::Alone, true, 13, 33, 35},
+        {"erase in a file transaction", Mode::FileTransaction, true, 14, 33, 0},
+        {"erase in a table transaction", Mode::TableTransaction, true, 15, 33, 43},
+    };
+    {
+        auto t = opened(platform::os_file_system(), name_);
+        ASSERT_TRUE(t);
+        for (const Case& c : cases) {
+            fill(*t, c.row, "row");
+            ASSERT_EQ(code(t->add()), 0);
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pipe to_child, to_parent;
+        const pid_t pid = start([&](platform::FileSystem& fs) {
+            if (to_child.receive() != 1) _exit(2);
+            auto t = opened(fs, name_);
+            if (!t) _exit(3);
+            std::unique_ptr<Transaction> file_tx;
+            std::unique_ptr<TableTransaction> table_tx;
+            if (c.mode == Mode::FileTransaction) {
+                file_tx = std::make_unique<Transaction>(fs);
+                if (!file_tx->logout(t->physical_file()->pager()).ok()) _exit(4);
+            } else if (c.mode == Mode::TableTransaction) {
+                table_tx = std::make_unique<TableTransaction>();
+                OpenTable* tables[] = {t.get()};
+                if (!table_tx->logout(std::chrono::seconds(2), tables).ok()) _exit(5);
+            }
+            auto change = [&] {
+                const int got = get(*t, c.row);
+                if (got != 0) return got;
+                t->buffer()[4] = 'C';
+                return code(c.erase ? t->erase() : t->put());
+            };
+            to_parent.send(change());  // the parent holds the row
+            if (to_child.receive() != 2) _exit(6);
+            to_parent.send(change());  // given back
+            if (to_child.receive() != 3) _exit(7);
+            int ended = 0;
+            if (file_tx) ended = code(file_tx->commit());
+            if (table_tx) ended = code(table_tx->commit());
+            to_parent.send(ended);
+        });
+        auto t = opened(platform::os_file_system(), name_);
+        ASSERT_TRUE(t);
+        t->hold(1);
+        ASSERT_EQ(get(*t, c.row), 0);
+        to_child.send(1);
+        EXPECT_EQ(to_parent.receive(), c.refused);
+        ASSERT_EQ(code(t->release()), 0);
+        to_child.send(2);
+        EXPECT_EQ(to_parent.receive(), 0);
+        t->hold(1);
+        EXPECT_EQ(get(*t, c.row), c.probe);
+        if (c.probe == 0) {
+            ASSERT_EQ(code(t->release()), 0);
+        }
+        to_child.send(3);
+        EXPECT_EQ(to_parent.receive(), 0);  // committed
+        EXPECT_TRUE(ended_well(pid));
+        // What the change stored.
+        const int after = get(*t, c.row);
+        if (c.erase) {
+            EXPECT_EQ(after, 35);
+        } else {
+            ASSERT_EQ(after, 0);
+            EXPECT_EQ(t->buffer()[4], 'C');
+        }
+    }
 }
 
 }  // namespace

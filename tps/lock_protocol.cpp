@@ -169,6 +169,19 @@ Status FileLocks::hold(std::uint32_t n, LockWait wait) {
     return Status::success();
 }
 
+Status FileLocks::test_hold(std::uint32_t n, LockWait wait) {
+    if (holds_.count(n) != 0) return Status::success();
+    for (int attempt = 1;; ++attempt) {
+        const platform::IoStatus io = file_.test_lock(kHoldBase + n, 1);
+        if (io.ok()) return Status::success();
+        if (tracing()) trace("LockFile failed with error " + std::to_string(io.sys_errno));
+        if (io.code != 5) return from_io(io);
+        if (wait == LockWait::Brief && attempt >= kBriefAttempts)
+            return Status::error(Error::AccessDenied);
+        pause();
+    }
+}
+
 void FileLocks::release_hold(std::uint32_t n) {
     auto it = holds_.find(n);
     if (it == holds_.end()) return;

@@ -92,6 +92,10 @@ class FileLocks {
     // trace log as "LockFile failed with error " and the system error number.
     Status hold(std::uint32_t n, LockWait wait);
     void release_hold(std::uint32_t n);
+    // Whether hold(n, wait) would succeed, with the same attempts and trace
+    // lines, taking nothing: one lock test per attempt where a hold would take
+    // the byte and give it back.
+    Status test_hold(std::uint32_t n, LockWait wait);
     int hold_count(std::uint32_t n) const;
 
     // Releases the reader slot and the writer gate (what an access took).

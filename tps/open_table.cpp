@@ -161,6 +161,7 @@ Status OpenTable::attach_table(bool create) {
         FB_TRY(open_table(pager, table_name_, options, table));
     }
     table_ = std::move(table);
+    copy_stored_record_ = 0;
     layout_ = table_->layout();
     // Indexes built on request keep the components they were built with.
     for (const auto& [key, index] : requested_)

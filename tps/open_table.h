@@ -234,6 +234,13 @@ class OpenTable {
     std::string buffer_;
     std::vector<std::string> memos_;
     std::string copy_;
+    // The row record copy_ was converted from, when copy_ is a row read by
+    // record or key (copy_stored_record_ is then its record, else 0): a change
+    // that finds the same bytes stored takes copy_ as the stored row instead
+    // of converting them again.
+    std::string copy_stored_;
+    std::uint32_t copy_stored_record_ = 0;
+    std::string read_stored_;
     std::uint32_t current_ = 0;
     bool memos_read_ = false;
     bool append_mode_ = false;

@@ -78,6 +78,21 @@ Status PhysicalFile::lock_number(std::uint32_t n, const void* owner, bool& busy)
     return Status::success();
 }
 
+Status PhysicalFile::test_number(std::uint32_t n, const void* owner, bool& busy) {
+    busy = false;
+    auto it = taken_.find(n);
+    if (it != taken_.end()) {
+        busy = it->second.owner != owner;
+        return Status::success();
+    }
+    Status s = pager_->locks().test_hold(n, LockWait::Brief);
+    if (s.code == Error::AccessDenied) {
+        busy = true;
+        return Status::success();
+    }
+    return s;
+}
+
 bool PhysicalFile::held_by_other_thread() const {
     const std::thread::id t = transaction_thread_.load();
     return t != std::thread::id() && t != std::this_thread::get_id();

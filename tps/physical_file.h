@@ -59,6 +59,9 @@ class PhysicalFile {
     Status lock_number(std::uint32_t n, const void* owner, bool& busy);
     // Gives number n back (nothing when `owner` does not have it).
     void unlock_number(std::uint32_t n, const void* owner);
+    // Whether lock_number would find number n free for `owner` (busy as
+    // there), taking nothing.
+    Status test_number(std::uint32_t n, const void* owner, bool& busy);
     // Gives back every number `owner` has.
     void unlock_all(const void* owner);
 
@@ -122,7 +125,12 @@ class PhysicalFile {
 };
 
 // Number n taken for an owner for as long as the guard lives, when the owner
-// did not have it already (a row changed without a hold of its own).
+// did not have it already (a row changed without a hold of its own). Outside
+// a transaction of the object the number would be given back when the guard
+// ends, before the operation's commit, so only a test is made: other
+// programs and other owners see what a take and a give-back would show them
+// (refused while they have it), and nothing is placed. In a transaction the
+// number is taken and stays placed until the transaction ends.
 class NumberGuard {
   public:
     NumberGuard(PhysicalFile& file, std::uint32_t n, const void* owner)
@@ -134,6 +142,7 @@ class NumberGuard {
     NumberGuard& operator=(const NumberGuard&) = delete;
     // Takes the number; busy (and Status ok) when another owner has it.
     Status take(bool& busy) {
+        if (!file_.in_transaction()) return file_.test_number(n_, owner_, busy);
         FB_TRY(file_.lock_number(n_, owner_, busy));
         taken_ = !busy;
         return Status::success();

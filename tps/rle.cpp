@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fb::tps::rle {
 
 namespace {
@@ -18,12 +22,26 @@ std::uint8_t* put_count(std::uint8_t* out, std::size_t value) {
 
 // The first position at or after `from` where 4 equal bytes begin, or n.
 // Called from the start of a run of equal bytes, it finds the start of the
-// next run of 4 or more. Eight positions are tried at once while 9 bytes are
+// next run of 4 or more. With SSE2, sixteen positions are tried at once
+// while 19 bytes are left: the bytes at k, k + 1, k + 2 and k + 3 are
+// compared lane by lane. Then eight positions at once while 9 bytes are
 // left: byte m of x ^ (x >> 8) is zero when bytes m and m + 1 are equal, so
-// three such zero bytes in a row mark 4 equal bytes.
+// three such zero bytes in a row mark 4 equal bytes. Then byte by byte.
 std::size_t next_run(const std::uint8_t* s, std::size_t n, std::size_t from) {
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
     std::size_t k = from;
+#if defined(__SSE2__)
+    for (; k + 19 <= n; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 1));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 2));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 3));
+        const __m128i all = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c)),
+                                          _mm_cmpeq_epi8(c, d));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(all));
+        if (mask != 0) return k + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
     for (; k + 9 <= n; k += 6) {
         std::uint64_t x = 0, y = 0;
         std::memcpy(&x, s + k, 8);
@@ -43,6 +61,33 @@ std::size_t next_run(const std::uint8_t* s, std::size_t n, std::size_t from) {
         if (s[k] == s[k + 1] && s[k] == s[k + 2] && s[k] == s[k + 3]) return k;
     }
     return n;
+}
+
+// The end of the run of byte c that covers s[j - 1]: the first position at or
+// after j that does not hold c, or n. With SSE2, 32 bytes at a time, then 8
+// at a time as words, then byte by byte.
+std::size_t run_end(const std::uint8_t* s, std::size_t n, std::size_t j, std::uint8_t c) {
+#if defined(__SSE2__)
+    const __m128i all_c = _mm_set1_epi8(static_cast<char>(c));
+    for (; j + 32 <= n; j += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j + 16));
+        const unsigned same =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, all_c))) |
+            (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, all_c))) << 16);
+        if (same != 0xFFFFFFFFu) return j + static_cast<std::size_t>(std::countr_one(same));
+    }
+#endif
+    const std::uint64_t all_c8 = 0x0101010101010101ULL * c;
+    for (; j + 8 <= n; j += 8) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, s + j, 8);
+        if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+        if (x != all_c8) return j + static_cast<std::size_t>(std::countr_zero(x ^ all_c8)) / 8;
+    }
+    while (j < n && s[j] == c)
+        ++j;
+    return j;
 }
 
 bool get_long_count(std::span<const std::uint8_t> in, std::size_t& pos, std::uint64_t& value);
@@ -92,21 +137,8 @@ bool compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) 
     std::uint8_t* o = base;
     std::size_t p = 0;
     for (std::size_t i = next_run(s, n, 0); i < n; i = next_run(s, n, i)) {
-        const std::uint8_t c = s[i];
-        std::size_t j = i + 4;
-        // The run's end, eight bytes at a time (padding runs are long).
-        const std::uint64_t all_c = 0x0101010101010101ULL * c;
-        for (; j + 8 <= n; j += 8) {
-            std::uint64_t x = 0;
-            std::memcpy(&x, s + j, 8);
-            if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
-            if (x != all_c) {
-                j += static_cast<std::size_t>(std::countr_zero(x ^ all_c)) / 8;
-                break;
-            }
-        }
-        while (j < n && s[j] == c)
-            ++j;
+        // The run's end (padding runs are long).
+        const std::size_t j = run_end(s, n, i + 4, s[i]);
         o = put_count(o, i + 1 - p);
         std::memcpy(o, s + p, i + 1 - p);
         o += i + 1 - p;

@@ -141,6 +141,37 @@ TEST(Rle, EveryRunOfFourAndOnlyThoseIsARepeat) {
     }
 }
 
+// Runs placed at every offset and of every length around the widths the
+// encoder scans at once (6, 8, 16 and 32 bytes), with their ends near the end
+// of the input too: each run of 4 or more is one repeat of its exact length,
+// and runs of 3 stay literal.
+TEST(Rle, RunsAtEveryOffsetAndLengthNearTheScanWidths) {
+    for (std::size_t offset = 0; offset <= 40; ++offset) {
+        for (std::size_t run = 3; run <= 70; ++run) {
+            for (const std::size_t tail : {std::size_t{0}, std::size_t{1}, std::size_t{5},
+                                           std::size_t{19}, std::size_t{40}}) {
+                // Literal bytes never repeat a neighbour; the run is 0x20.
+                Buf in;
+                for (std::size_t i = 0; i < offset; ++i)
+                    in.push_back(static_cast<std::uint8_t>(0x41 + i % 2));
+                in.insert(in.end(), run, 0x20);
+                for (std::size_t i = 0; i < tail; ++i)
+                    in.push_back(static_cast<std::uint8_t>(0x61 + i % 3));
+                SCOPED_TRACE("offset " + std::to_string(offset) + ", run " + std::to_string(run) +
+                             ", tail " + std::to_string(tail));
+                Buf packed;
+                ASSERT_EQ(rle::compress(in, packed), run >= 4);
+                if (run < 4) continue;
+                using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
+                EXPECT_EQ(repeats_of(packed, in.size()), (Runs{{offset, offset + run}}));
+                Buf back(in.size());
+                ASSERT_TRUE(rle::decompress(packed, back).ok());
+                ASSERT_EQ(back, in);
+            }
+        }
+    }
+}
+
 struct BadCase {
     const char* name;
     Buf input;

@@ -41,6 +41,7 @@ Status OpenTable::add_row(bool upkeep) {
     FB_TRY(s);
     current_ = record;
     copy_ = buffer_;
+    copy_stored_record_ = 0;
     memos_read_ = true;
     watched_ = false;
     return Status::success();
@@ -71,7 +72,12 @@ Status OpenTable::put() {
         bool found = false;
         FB_TRY(table_->read_stored(record, stored, found));
         if (!found) return Status::error(Error::RecordNotAvailable);
-        const std::string current = table_->from_stored(stored);
+        // The row as last read by this table is taken as it is when the
+        // stored bytes have not changed since.
+        std::string converted;
+        const bool as_read = copy_stored_record_ == record && stored == copy_stored_;
+        if (!as_read) converted = table_->from_stored(stored);
+        const std::string& current = as_read ? copy_ : converted;
         if (watched_) {
             bool changed = current != watch_row_;
             if (!changed && !watch_memos_.empty())
@@ -80,6 +86,7 @@ Status OpenTable::put() {
         }
         FB_TRY(table_->change_read(record, buffer_, stored, current));
         copy_ = buffer_;
+        copy_stored_record_ = 0;
         if (watched_) {
             watch_row_ = buffer_;
             std::vector<std::string> contents;
@@ -127,6 +134,7 @@ Status OpenTable::take_hold(std::uint32_t record) {
 Status OpenTable::after_read(std::uint32_t record, const std::string& image) {
     buffer_ = image;
     copy_ = image;
+    copy_stored_record_ = 0;
     current_ = record;
     watched_ = watch_request_;
     if (watched_) watch_row_ = image;
@@ -152,12 +160,16 @@ Status OpenTable::read_into(std::uint32_t record, bool& found) {
     found = false;
     std::string image;
     if (record == 0) return Status::success();
-    Status s = table_->read(record, image);
+    Status s = table_->read(record, image, &read_stored_);
     if (s.code == Error::RecordNotFound) return Status::success();
     FB_TRY(s);
     FB_TRY(take_hold(record));
     found = true;
-    return after_read(record, image);
+    s = after_read(record, image);
+    // copy_ is the image of these stored bytes even when the memos failed.
+    copy_stored_.swap(read_stored_);
+    copy_stored_record_ = record;
+    return s;
 }
 
 Status OpenTable::get_record(std::uint32_t record) {

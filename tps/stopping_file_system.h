@@ -82,6 +82,9 @@ class StoppingFileSystem : public platform::FileSystem {
         platform::IoStatus unlock(std::uint64_t offset, std::uint64_t length) override {
             return base_->unlock(offset, length);
         }
+        platform::IoStatus test_lock(std::uint64_t offset, std::uint64_t length) override {
+            return base_->test_lock(offset, length);
+        }
 
       private:
         StoppingFileSystem& fs_;

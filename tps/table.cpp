@@ -159,12 +159,13 @@ Status Table::remove(std::uint32_t record) {
     return erase_records_with_prefix(pager_, memo_row_prefix(number_, record));
 }
 
-Status Table::read(std::uint32_t record, std::string& image) {
+Status Table::read(std::uint32_t record, std::string& image, std::string* stored) {
     Cursor at;
     bool found = false;
     FB_TRY(pager_.find_exact(row_key(number_, record), at, found));
     if (!found) return Status::error(Error::RecordNotFound);
     image = from_stored(at.data_view());
+    if (stored) stored->assign(at.data_view());
     return Status::success();
 }
 

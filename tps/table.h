@@ -85,8 +85,9 @@ class Table {
     // Removes a row, its key entries (hook), its memo segments, and lowers
     // the row count (error 33 when the row is gone).
     Status remove(std::uint32_t record);
-    // Reads a row into image, text converted back (error 35 when there is none).
-    Status read(std::uint32_t record, std::string& image);
+    // Reads a row into image, text converted back (error 35 when there is
+    // none); with `stored`, also the row record as it is in the file.
+    Status read(std::uint32_t record, std::string& image, std::string* stored = nullptr);
     // The row after record number `after` (or before `before`) in record
     // number order; found is false past the last (first) row. next(0) is the
     // first row, previous(kAfterLastRecord) the last.
