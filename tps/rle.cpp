@@ -64,18 +64,24 @@ std::size_t next_run(const std::uint8_t* s, std::size_t n, std::size_t from) {
 }
 
 // The end of the run of byte c that covers s[j - 1]: the first position at or
-// after j that does not hold c, or n. With SSE2, 32 bytes at a time, then 8
-// at a time as words, then byte by byte.
+// after j that does not hold c, or n. With SSE2, 64 bytes at a time, then 16,
+// then 8 at a time as words, then byte by byte.
 std::size_t run_end(const std::uint8_t* s, std::size_t n, std::size_t j, std::uint8_t c) {
 #if defined(__SSE2__)
     const __m128i all_c = _mm_set1_epi8(static_cast<char>(c));
-    for (; j + 32 <= n; j += 32) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j + 16));
-        const unsigned same =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, all_c))) |
-            (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, all_c))) << 16);
-        if (same != 0xFFFFFFFFu) return j + static_cast<std::size_t>(std::countr_one(same));
+    auto same = [&](std::size_t at) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)), all_c);
+    };
+    auto mask = [](__m128i v) { return static_cast<std::uint64_t>(_mm_movemask_epi8(v)); };
+    for (; j + 64 <= n; j += 64) {
+        const __m128i a = same(j), b = same(j + 16), c16 = same(j + 32), d = same(j + 48);
+        if (mask(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c16, d))) == 0xFFFF) continue;
+        const std::uint64_t all = mask(a) | mask(b) << 16 | mask(c16) << 32 | mask(d) << 48;
+        return j + static_cast<std::size_t>(std::countr_one(all));
+    }
+    for (; j + 16 <= n; j += 16) {
+        const std::uint64_t m = mask(same(j));
+        if (m != 0xFFFF) return j + static_cast<std::size_t>(std::countr_one(m));
     }
 #endif
     const std::uint64_t all_c8 = 0x0101010101010101ULL * c;
@@ -129,9 +135,9 @@ bool compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) 
     // count of 128 or more (at most 9 bytes more, per 128 literal bytes);
     // the last count takes at most 10: the output fits n + n / 2 + 16.
     // It is written into a buffer that only grows (no filling on each call),
-    // then copied out.
+    // with 16 bytes to spare, then copied out.
     thread_local std::vector<std::uint8_t> scratch;
-    if (scratch.size() < n + n / 2 + 16) scratch.resize(n + n / 2 + 16);
+    if (scratch.size() < n + n / 2 + 32) scratch.resize(n + n / 2 + 32);
     const std::uint8_t* const s = in.data();
     std::uint8_t* const base = scratch.data();
     std::uint8_t* o = base;
@@ -140,7 +146,14 @@ bool compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) 
         // The run's end (padding runs are long).
         const std::size_t j = run_end(s, n, i + 4, s[i]);
         o = put_count(o, i + 1 - p);
-        std::memcpy(o, s + p, i + 1 - p);
+        // Literals are short in text padded with spaces: one of up to 16
+        // bytes is copied as one 16-byte block when the input has them (the
+        // bytes past it are written over by what follows, or lie in the spare).
+        if (i + 1 - p <= 16 && p + 16 <= n) {
+            std::memcpy(o, s + p, 16);
+        } else {
+            std::memcpy(o, s + p, i + 1 - p);
+        }
         o += i + 1 - p;
         o = put_count(o, j - i - 1);
         p = j;

@@ -142,12 +142,12 @@ TEST(Rle, EveryRunOfFourAndOnlyThoseIsARepeat) {
 }
 
 // Runs placed at every offset and of every length around the widths the
-// encoder scans at once (6, 8, 16 and 32 bytes), with their ends near the end
+// encoder scans at once (6, 8, 16 and 64 bytes), with their ends near the end
 // of the input too: each run of 4 or more is one repeat of its exact length,
 // and runs of 3 stay literal.
 TEST(Rle, RunsAtEveryOffsetAndLengthNearTheScanWidths) {
     for (std::size_t offset = 0; offset <= 40; ++offset) {
-        for (std::size_t run = 3; run <= 70; ++run) {
+        for (std::size_t run = 3; run <= 150; ++run) {
             for (const std::size_t tail : {std::size_t{0}, std::size_t{1}, std::size_t{5},
                                            std::size_t{19}, std::size_t{40}}) {
                 // Literal bytes never repeat a neighbour; the run is 0x20.
