@@ -50,21 +50,23 @@ static_assert(ranges_agree(kOemToAnsi, kOemToAnsiRanges));
 
 using Block = std::uint8_t __attribute__((vector_size(16)));
 
-Block splat(std::uint8_t b) {
-    Block v;
-    for (int i = 0; i < 16; ++i)
-        v[i] = b;
-    return v;
+constexpr Block splat(std::uint8_t b) {
+    return Block{b, b, b, b, b, b, b, b, b, b, b, b, b, b, b, b};
+}
+
+// 0xFF in each byte of v that lies in first..last, 0 elsewhere.
+template <std::uint8_t first, std::uint8_t last>
+inline Block in_range(Block v) {
+    return reinterpret_cast<Block>(v - splat(first) <= splat(last - first));
 }
 
 // Converts one block by the ranges' shifts; false (block untouched) when a
 // high byte lies outside both ranges.
-bool shift_block(const ShiftedRanges& r, Block& v) {
-    // Comparisons give 0xFF in each byte where they hold, 0 elsewhere.
-    const auto low = reinterpret_cast<Block>((v >= splat(r.first_low)) & (v <= splat(r.last_low)));
-    const auto high =
-        reinterpret_cast<Block>((v >= splat(r.first_high)) & (v <= splat(r.last_high)));
-    const auto ascii = reinterpret_cast<Block>(v < splat(0x80));
+template <const ShiftedRanges& r>
+inline bool shift_block(Block& v) {
+    const Block low = in_range<r.first_low, r.last_low>(v);
+    const Block high = in_range<r.first_high, r.last_high>(v);
+    const Block ascii = reinterpret_cast<Block>(v < splat(0x80));
     const Block covered = low | high | ascii;
     std::uint64_t halves[2];
     std::memcpy(halves, &covered, 16);
@@ -80,19 +82,32 @@ void convert_bytes(const std::array<std::uint8_t, 256>& table, char* data, std::
 
 // Bytes below 0x80 map to themselves: a block without a high bit (padding
 // spaces, digits, Latin text) is left as it is.
-void convert(const std::array<std::uint8_t, 256>& table, const ShiftedRanges& ranges, char* data,
-             std::size_t size) {
+template <const std::array<std::uint8_t, 256>& table, const ShiftedRanges& ranges>
+void convert(char* data, std::size_t size) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     std::size_t i = 0;
     Block v;
-    for (; i + 16 <= size; i += 16) {
+    while (i + 16 <= size) {
+        // Long stretches of padding are passed over 64 bytes at a time.
+        if (i + 64 <= size) {
+            std::uint64_t words[8];
+            std::memcpy(words, data + i, 64);
+            if (((words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] |
+                  words[7]) &
+                 kHighBits) == 0) {
+                i += 64;
+                continue;
+            }
+        }
         std::memcpy(&v, data + i, 16);
         std::uint64_t halves[2];
         std::memcpy(halves, &v, 16);
-        if (((halves[0] | halves[1]) & 0x8080808080808080ull) == 0) continue;
-        if (shift_block(ranges, v)) {
-            std::memcpy(data + i, &v, 16);
+        i += 16;
+        if (((halves[0] | halves[1]) & kHighBits) == 0) continue;
+        if (shift_block<ranges>(v)) {
+            std::memcpy(data + i - 16, &v, 16);
         } else {
-            convert_bytes(table, data + i, 16);
+            convert_bytes(table, data + i - 16, 16);
         }
     }
     const std::size_t rest = size - i;
@@ -100,7 +115,10 @@ void convert(const std::array<std::uint8_t, 256>& table, const ShiftedRanges& ra
     // The last bytes, in a block padded with spaces.
     v = splat(' ');
     std::memcpy(&v, data + i, rest);
-    if (shift_block(ranges, v)) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &v, 16);
+    if (((halves[0] | halves[1]) & kHighBits) == 0) return;
+    if (shift_block<ranges>(v)) {
         std::memcpy(data + i, &v, rest);
     } else {
         convert_bytes(table, data + i, rest);
@@ -110,11 +128,11 @@ void convert(const std::array<std::uint8_t, 256>& table, const ShiftedRanges& ra
 }  // namespace
 
 void ansi_to_oem(char* data, std::size_t size) {
-    convert(kAnsiToOem, kAnsiToOemRanges, data, size);
+    convert<kAnsiToOem, kAnsiToOemRanges>(data, size);
 }
 
 void oem_to_ansi(char* data, std::size_t size) {
-    convert(kOemToAnsi, kOemToAnsiRanges, data, size);
+    convert<kOemToAnsi, kOemToAnsiRanges>(data, size);
 }
 
 std::string ansi_to_oem(std::string_view text) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace fb::platform {
 namespace {
 
@@ -62,7 +64,7 @@ TEST(Codepage, RangesConvertAsEachByteWherever) {
 }
 
 // Each byte value at each place of runs of Cyrillic letters (which take the
-// shortcut of whole blocks) and of Latin text converts exactly as the table
+// shortcut of whole blocks) and of Latin text (passed over whole) converts exactly as the table
 // does byte by byte, both ways: a byte outside the letters' ranges anywhere
 // in a block must not be shifted with them.
 TEST(Codepage, EveryByteAtEveryPlaceConvertsAsTheTableSays) {
@@ -71,8 +73,13 @@ TEST(Codepage, EveryByteAtEveryPlaceConvertsAsTheTableSays) {
         "\x80\xAF\xE0\xEF\xA0\x9F\x81\xEE",  // the same letters in 866
         "ab 12 Zz",
     };
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 1; length <= 40; ++length)
+        lengths.push_back(length);
+    for (std::size_t length : {63, 64, 65, 80, 130})
+        lengths.push_back(length);
     for (const std::string& pattern : backgrounds) {
-        for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t length : lengths) {
             std::string base(length, ' ');
             for (std::size_t i = 0; i < length; ++i)
                 base[i] = pattern[i % pattern.size()];

@@ -2,9 +2,9 @@
 
 namespace fb::tps {
 
-void PackedPages::put(PageNo n, Bytes image) {
+void PackedPages::put(PageNo n, Bytes content, std::size_t length) {
     erase(n);
-    const std::uint64_t w = image.size() + kEntryOverhead;
+    const std::uint64_t w = content.size() + kEntryOverhead;
     if (w > budget_) return;
     shrink_to(budget_ - w);
     std::uint32_t e = 0;
@@ -17,7 +17,8 @@ void PackedPages::put(PageNo n, Bytes image) {
     }
     Entry& entry = entries_[e];
     entry.number = n;
-    entry.image.assign(image.begin(), image.end());
+    entry.image.content.assign(content.begin(), content.end());
+    entry.image.length = length;
     entry.live = true;
     entry.used = false;
     index_.insert(n, e);
@@ -34,7 +35,7 @@ void PackedPages::drop(std::uint32_t e) {
     Entry& entry = entries_[e];
     index_.erase(entry.number);
     bytes_ -= weight(entry);
-    std::vector<std::uint8_t>().swap(entry.image);
+    std::vector<std::uint8_t>().swap(entry.image.content);
     entry.live = false;
     entry.used = false;
     free_.push_back(e);

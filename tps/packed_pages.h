@@ -3,10 +3,12 @@
 // A page's image as it lies in the file (page_codec.h) is about a sixth of
 // the page decoded, so the images of far more pages fit in memory than the
 // decoded pages do. The page cache (page_cache.h) keeps here the image of
-// every page it reads from the file, as read, whole and only after the image
-// decoded without a fault; a find that misses the decoded pages then reads
-// the record straight from the image (find_in_image, page_codec.h) or decodes
-// the image again without reading the file.
+// every page it reads from the file, as read and only after the image decoded
+// without a fault, but without the fill after its stored size (image_content,
+// page_codec.h: on average half a unit of every page), together with the
+// page's length; a find that misses the decoded pages then reads the record
+// straight from the image (find_in_image, page_codec.h) or decodes the image
+// again without reading the file.
 //
 // Invariant: an image held for page n is the image of page n in the
 // committed file as this pager last saw it. It is dropped when page n is
@@ -29,6 +31,14 @@
 
 namespace fb::tps {
 
+// A page's image as kept: its first bytes (its content) and the page's whole
+// length.
+struct PackedImage {
+    std::vector<std::uint8_t> content;
+    std::size_t length = 0;
+    Bytes bytes() const { return Bytes(content); }
+};
+
 class PackedPages {
   public:
     // The bookkeeping of one image besides its bytes.
@@ -38,16 +48,17 @@ class PackedPages {
 
     // The image kept for page n (counted as a use), or null. The pointer is
     // valid until the next put, erase or clear.
-    const std::vector<std::uint8_t>* find(PageNo n) {
+    const PackedImage* find(PageNo n) {
         const std::uint32_t e = lookup(n);
         if (e == kNone) return nullptr;
         Entry& entry = entries_[e];
         entry.used = true;
         return &entry.image;
     }
-    // Keeps a copy of page n's image, in place of any kept before; drops
-    // images by the clock rule while over the budget (never the new one).
-    void put(PageNo n, Bytes image);
+    // Keeps a copy of the first bytes of page n's image (`content`) and the
+    // page's whole length, in place of any kept before; drops images by the
+    // clock rule while over the budget (never the new one).
+    void put(PageNo n, Bytes content, std::size_t length);
     void erase(PageNo n);
     void clear();
 
@@ -60,11 +71,11 @@ class PackedPages {
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     struct Entry {
         PageNo number = 0;
-        std::vector<std::uint8_t> image;
+        PackedImage image;
         bool live = false;
         bool used = false;
     };
-    static std::uint64_t weight(const Entry& e) { return e.image.size() + kEntryOverhead; }
+    static std::uint64_t weight(const Entry& e) { return e.image.content.size() + kEntryOverhead; }
     std::uint32_t lookup(PageNo n) const { return index_.find(n); }
     void drop(std::uint32_t e);
     void shrink_to(std::uint64_t bytes);

@@ -158,15 +158,25 @@ void finish_image(const Page& page, std::span<std::uint8_t> image) {
     }
 }
 
+Bytes image_content(Bytes image) {
+    if (image.size() < kPageHeaderBytes) return image;
+    const std::size_t stored = get16(image.data() + 4);
+    return image.first(std::min(std::max(stored, kPageHeaderBytes), image.size()));
+}
+
 Status decode_page(Bytes image, PageNo number, Page& out) {
+    return decode_page(image, image.size(), number, out);
+}
+
+Status decode_page(Bytes image, std::size_t page_length, PageNo number, Page& out) {
     const std::uint8_t* p = image.data();
-    if (image.size() < kUnit) return Status::check(1477);
+    if (page_length < kUnit || image.size() < kPageHeaderBytes) return Status::check(1477);
     const std::size_t stored = get16(p + 4);
     const std::size_t unpacked = get16(p + 6);
     const std::size_t estimate = get16(p + 8);
     const std::size_t count = get16(p + 10);
     const std::uint8_t level = p[12];
-    if (round_unit(stored) != image.size()) return Status::check(1477);
+    if (round_unit(stored) != page_length || stored > image.size()) return Status::check(1477);
     const std::size_t head = kPageHeaderBytes + (level == 0 ? 0 : 4 * count);
     if (head > unpacked || head > stored) return Status::check(1602);
 
@@ -233,17 +243,21 @@ int compare_split(Bytes head, Bytes rest, Bytes b) {
 }  // namespace
 
 Status find_in_image(Bytes image, Bytes key, ImageRecord& out) {
+    return find_in_image(image, image.size(), key, out);
+}
+
+Status find_in_image(Bytes image, std::size_t page_length, Bytes key, ImageRecord& out) {
     out.found = false;
     out.index = 0;
     out.key_length = 0;
     const std::uint8_t* p = image.data();
-    if (image.size() < kUnit) return Status::check(1477);
+    if (page_length < kUnit || image.size() < kPageHeaderBytes) return Status::check(1477);
     const std::size_t stored = get16(p + 4);
     const std::size_t unpacked = get16(p + 6);
     const std::size_t count = get16(p + 10);
     const std::uint8_t level = p[12];
     out.level = level;
-    if (round_unit(stored) != image.size()) return Status::check(1477);
+    if (round_unit(stored) != page_length || stored > image.size()) return Status::check(1477);
     const std::size_t head = kPageHeaderBytes + (level == 0 ? 0 : 4 * count);
     if (head > unpacked || head > stored) return Status::check(1602);
 

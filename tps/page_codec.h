@@ -48,6 +48,17 @@ void finish_image(const Page& page, std::span<std::uint8_t> image);
 // ascend strictly within the page check 1604 (kPageOrderCheck).
 Status decode_page(Bytes image, PageNo number, Page& out);
 
+// The bytes of an image that carry its content: the image up to its stored
+// size (at least its 13-byte header while the image has them). The fill after
+// it is never read, so a page kept in memory keeps only these.
+Bytes image_content(Bytes image);
+
+// decode_page for an image of which only the first bytes are at hand (at
+// least its content, as image_content gives it): `length` is the page's whole
+// length. It gives exactly what decode_page gives for the whole image; a
+// stored size past the bytes at hand is check 1477.
+Status decode_page(Bytes image, std::size_t length, PageNo number, Page& out);
+
 // One record looked up in an image without decoding the page.
 struct ImageRecord {
     std::uint8_t level = 0;  // the image's level
@@ -65,5 +76,8 @@ struct ImageRecord {
 // together, as far as it is read, gives the checks of decode_page (1477,
 // 522/530, 1602).
 Status find_in_image(Bytes image, Bytes key, ImageRecord& out);
+// The same for an image of which only the first bytes are at hand, as the
+// decode_page above.
+Status find_in_image(Bytes image, std::size_t length, Bytes key, ImageRecord& out);
 
 }  // namespace fb::tps

@@ -244,9 +244,26 @@ TEST(PageCodec, DamagedImagesGiveTheirCheck) {
         c.damage(img);
         Page back;
         expect_check(decode_page(img, 0, back), c.check);
+        // Kept without its fill, the image is refused alike.
+        expect_check(decode_page(image_content(img), img.size(), 0, back), c.check);
+        ImageRecord r;
+        if (c.check == 1477)
+            expect_check(find_in_image(image_content(img), img.size(), b("key1"), r), 1477);
     }
+    // Content cut short of the stored size, or a length the stored size does
+    // not round to.
+    Page back;
+    ImageRecord r;
+    const Bytes content = image_content(good);
+    ASSERT_LT(content.size(), good.size());
+    expect_check(decode_page(content.first(content.size() - 1), good.size(), 0, back), 1477);
+    expect_check(find_in_image(content.first(content.size() - 1), good.size(), b("key1"), r), 1477);
+    expect_check(decode_page(content.first(12), good.size(), 0, back), 1477);
+    expect_check(decode_page(content, good.size() + kUnit, 0, back), 1477);
+    expect_check(find_in_image(content, good.size() + kUnit, b("key1"), r), 1477);
 
     // An unpacked image whose record length runs past the stream.
+    back = Page();
     Page small;
     add(small, "", 0);
     add(small, "abc", 3);
@@ -256,7 +273,6 @@ TEST(PageCodec, DamagedImagesGiveTheirCheck) {
     Buf longer = img;
     longer[4] = longer[6] = static_cast<std::uint8_t>(img[6] + 1);  // a stray byte after
     img[13 + 5 + 1] = 200;                                          // second record's length
-    Page back;
     expect_check(decode_page(img, 0, back), 1602);
     expect_check(decode_page(longer, 0, back), 1602);
 }
@@ -327,14 +343,32 @@ TEST(PageCodec, KeysThatDoNotAscendAreRefused) {
 
 // A record found in the image must be exactly what decoding the page and
 // searching it finds: same presence, position, key length and bytes.
+// The same holds for the image kept without its fill (image_content), which
+// also decodes to the same page.
 void expect_lookups_match(const Page& page, const Buf& image,
                           const std::vector<std::string>& keys) {
     Page decoded;
     ASSERT_TRUE(decode_page(image, 1, decoded).ok());
-    ImageRecord r;
+    const Bytes content = image_content(image);
+    Page from_content;
+    ASSERT_TRUE(decode_page(content, image.size(), 1, from_content).ok());
+    ASSERT_EQ(from_content.count(), decoded.count());
+    for (std::size_t i = 0; i < decoded.count(); ++i) {
+        const Bytes x = decoded.record(i), y = from_content.record(i);
+        ASSERT_EQ(Buf(x.begin(), x.end()), Buf(y.begin(), y.end())) << i;
+        ASSERT_EQ(decoded.key_length(i), from_content.key_length(i)) << i;
+        if (!decoded.is_leaf()) {
+            ASSERT_EQ(decoded.child(i), from_content.child(i)) << i;
+        }
+    }
+    ImageRecord r, rc;
     for (const std::string& k : keys) {
         SCOPED_TRACE(k);
         ASSERT_TRUE(find_in_image(image, b(k), r).ok());
+        ASSERT_TRUE(find_in_image(content, image.size(), b(k), rc).ok());
+        EXPECT_EQ(rc.found, r.found);
+        EXPECT_EQ(rc.index, r.index);
+        EXPECT_EQ(rc.record, r.record);
         EXPECT_EQ(r.level, page.level);
         const std::size_t i = decoded.lower_bound(b(k));
         const bool there = i < decoded.count() && compare_keys(decoded.key(i), b(k)) == 0 &&

@@ -276,8 +276,8 @@ Status Pager::reload_page(SpillFile::Entry& entry, std::unique_ptr<Page>& out) {
 Status Pager::read_page(PageNo n, std::unique_ptr<Page>& out) {
     auto page = std::make_unique<Page>();
     // The packed image kept from an earlier read spares reading the file.
-    if (const std::vector<std::uint8_t>* image = cache_.images().find(n)) {
-        FB_TRY(decode_page(Bytes(*image), n, *page));
+    if (const PackedImage* image = cache_.images().find(n)) {
+        FB_TRY(decode_page(image->bytes(), image->length, n, *page));
         out = std::move(page);
         return Status::success();
     }
@@ -286,7 +286,7 @@ Status Pager::read_page(PageNo n, std::unique_ptr<Page>& out) {
     io_buffer_.resize(static_cast<std::size_t>(k) * kUnit);
     FB_TRY(read_block(page_source(n), io_buffer_.data(), io_buffer_.size()));
     FB_TRY(decode_page(Bytes(io_buffer_), n, *page));
-    cache_.images().put(n, Bytes(io_buffer_));
+    cache_.images().put(n, image_content(Bytes(io_buffer_)), io_buffer_.size());
     out = std::move(page);
     return Status::success();
 }

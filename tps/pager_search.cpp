@@ -247,8 +247,8 @@ Status Pager::seek_exact(Bytes key, Cursor& at, bool& found) {
             const PageNo n = page->child(i);
             Page* child = page->level == 1 ? cache_.find(n) : nullptr;
             if (child == nullptr && page->level == 1 && (spill_.empty() || !spill_.find(n))) {
-                if (const std::vector<std::uint8_t>* image = cache_.images().find(n)) {
-                    FB_TRY(find_in_image(Bytes(*image), key, image_record_));
+                if (const PackedImage* image = cache_.images().find(n)) {
+                    FB_TRY(find_in_image(image->bytes(), image->length, key, image_record_));
                     if (image_record_.level != 0) return Status::check(kBrokenTree);
                     path_.clear();
                     ++image_finds_;
