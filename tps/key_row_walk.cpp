@@ -9,20 +9,18 @@ KeyRowWalk::KeyRowWalk(Table& table, const KeyEncoder& encoder, std::uint8_t key
 KeyRowWalk::KeyRowWalk(Table& table, Pager& entries, const KeyEncoder& encoder, std::uint8_t key)
     : table_(table), lookup_(entries, table.number(), encoder, key) {}
 
-Status KeyRowWalk::settle(KeyEntry entry, bool entry_found, bool forward, KeyRow& out,
-                          bool& found) {
+Status KeyRowWalk::settle(bool entry_found, bool forward, KeyRow& out, bool& found) {
+    // The entry and the row are read into out's own strings, whose buffers a
+    // caller that keeps out between steps reuses.
     found = false;
     while (entry_found) {
-        std::string image;
-        Status s = table_.read(entry.record, image);
+        Status s = table_.read(out.entry.record, out.image);
         if (s.ok()) {
-            out.entry = std::move(entry);
-            out.image = std::move(image);
             found = true;
             return s;
         }
         if (s.code != Error::RecordNotFound) return s;
-        FB_TRY(lookup_.step(forward, entry, entry_found));
+        FB_TRY(lookup_.step(forward, out.entry, entry_found));
     }
     return Status::success();
 }
@@ -31,43 +29,48 @@ Status KeyRowWalk::first(KeyRow& out, bool& found) {
     KeyEntry e;
     bool f = false;
     FB_TRY(lookup_.first(e, f));
-    return settle(std::move(e), f, true, out, found);
+    out.entry = std::move(e);
+    return settle(f, true, out, found);
 }
 
 Status KeyRowWalk::last(KeyRow& out, bool& found) {
     KeyEntry e;
     bool f = false;
     FB_TRY(lookup_.last(e, f));
-    return settle(std::move(e), f, false, out, found);
+    out.entry = std::move(e);
+    return settle(f, false, out, found);
 }
 
 Status KeyRowWalk::next(std::string_view from, KeyRow& out, bool& found) {
+    // `from` may lie in out: it is read before out changes.
     KeyEntry e;
     bool f = false;
     FB_TRY(lookup_.next(from, e, f));
-    return settle(std::move(e), f, true, out, found);
+    out.entry = std::move(e);
+    return settle(f, true, out, found);
 }
 
 Status KeyRowWalk::previous(std::string_view from, KeyRow& out, bool& found) {
     KeyEntry e;
     bool f = false;
     FB_TRY(lookup_.previous(from, e, f));
-    return settle(std::move(e), f, false, out, found);
+    out.entry = std::move(e);
+    return settle(f, false, out, found);
 }
 
 Status KeyRowWalk::step(const Cursor& from, bool forward, KeyRow& out, bool& found) {
     lookup_.cursor() = from;
-    KeyEntry e;
     bool f = false;
-    FB_TRY(lookup_.step(forward, e, f));
-    return settle(std::move(e), f, forward, out, found);
+    FB_TRY(lookup_.step(forward, out.entry, f));
+    return settle(f, forward, out, found);
 }
 
 Status KeyRowWalk::from_value(std::string_view image, bool forward, KeyRow& out, bool& found) {
     KeyEntry e;
     bool f = false;
     FB_TRY(lookup_.position(image, forward, e, f));
-    return settle(std::move(e), f, forward, out, found);
+    out.entry = std::move(e);
+    return settle(f, forward, out, found);
 }
 
 Status KeyRowWalk::from_position(std::string_view position, bool forward, KeyRow& out,
@@ -75,7 +78,8 @@ Status KeyRowWalk::from_position(std::string_view position, bool forward, KeyRow
     KeyEntry e;
     bool f = false;
     FB_TRY(lookup_.position_at(position, forward, e, f));
-    return settle(std::move(e), f, forward, out, found);
+    out.entry = std::move(e);
+    return settle(f, forward, out, found);
 }
 
 }  // namespace fb::tps

@@ -30,6 +30,7 @@ class KeyRowWalk {
     // The same with the key's entries in a store of their own (an index built on request).
     KeyRowWalk(Table& table, Pager& entries, const KeyEncoder& encoder, std::uint8_t key);
 
+    // Each call leaves out as it finds it only when found; otherwise out is unspecified.
     Status first(KeyRow& out, bool& found);
     Status last(KeyRow& out, bool& found);
     // The row of the entry strictly after (before) the key part `from`.
@@ -49,9 +50,9 @@ class KeyRowWalk {
     Cursor& cursor() { return lookup_.cursor(); }
 
   private:
-    // Reads the row of `entry` (the lookup's cursor stands on it), stepping on in the walk's
-    // direction past entries whose row is gone.
-    Status settle(KeyEntry entry, bool entry_found, bool forward, KeyRow& out, bool& found);
+    // Reads the row of out.entry (the lookup's cursor stands on it), stepping on in the
+    // walk's direction past entries whose row is gone.
+    Status settle(bool entry_found, bool forward, KeyRow& out, bool& found);
 
     Table& table_;
     KeyLookup lookup_;

@@ -53,8 +53,12 @@ Status OpenTable::run(const std::function<Status()>& body, bool writes) {
     if (s.code == Error::FileSystemError) return finish(s);
     // A failed operation leaves nothing of itself behind: outside a
     // transaction and deferred writes every access starts clean, so what it
-    // changed is all that is dirty.
-    if (!s.ok() && !deferred_ && !file_->pager().in_transaction()) file_->pager().drop_changes();
+    // changed is all that is dirty. One that changed nothing (a walk past its
+    // end, a get of a missing row) keeps the cache: the next access sees
+    // other programs' commits through the header as always.
+    Pager& pager = file_->pager();
+    if (!s.ok() && !deferred_ && !pager.in_transaction() && pager.has_changes())
+        pager.drop_changes();
     Status e = file_->end_operation(deferred_);
     if (s.ok()) s = e;
     return finish(s);

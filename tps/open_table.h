@@ -32,6 +32,7 @@
 #include "tps/error.h"
 #include "tps/key_build.h"
 #include "tps/key_encoder.h"
+#include "tps/key_row_walk.h"
 #include "tps/layout.h"
 #include "tps/memo_store.h"
 #include "tps/physical_file.h"
@@ -245,6 +246,12 @@ class OpenTable {
     bool memos_read_ = false;
     bool append_mode_ = false;
     WalkState walk_;
+    // Buffers of the walk's steps and gets, kept so that they allocate nothing:
+    // their contents mean nothing between operations.
+    KeyRow step_row_;
+    std::string step_image_;
+    std::string step_key_;
+    Cursor step_at_;
 
     bool hold_request_ = false;
     int hold_wait_ = 0;

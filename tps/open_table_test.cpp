@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "platform/memory_file.h"
@@ -289,6 +290,44 @@ class TwoProgramsTest : public OpenTableTest {
     }
     std::unique_ptr<OpenTable> a_, b_;
 };
+
+// Reads that fail without changing anything (a walk past its end, a get of a
+// missing row, a step with no walk) keep the pages read so far; another
+// program's commit is still seen by the next operation.
+TEST_F(TwoProgramsTest, FailedReadsKeepTheCacheAndStillSeeOtherProgramsCommits) {
+    Pager& pager = a_->physical_file()->pager();
+    auto walk = [&] {
+        std::vector<int> out;
+        EXPECT_EQ(code(a_->set_key(0)), 0);
+        while (code(a_->next()) == 0)
+            out.push_back(num_of(*a_));
+        EXPECT_EQ(current_error().code, 33);
+        return out;
+    };
+    EXPECT_EQ(walk(), (std::vector<int>{1, 2, 3}));
+    const std::uint64_t read = pager.pages_read();
+    ASSERT_GT(read, 0u);
+    const std::vector<std::pair<const char*, std::function<int()>>> failures = {
+        {"a walk to its end",
+         [&] {
+             return walk() == std::vector<int>{1, 2, 3} ? 33 : 0;
+         }},
+        {"a get of a missing row",
+         [&] {
+             fill(*a_, 99, "");
+             return code(a_->get(0));
+         }},
+        {"a step past the end", [&] { return code(a_->next()); }},
+    };
+    for (const auto& [what, fail] : failures) {
+        EXPECT_NE(fail(), 0) << what;
+        EXPECT_EQ(pager.pages_read(), read) << what;
+    }
+    fill(*b_, 4, "n4");
+    ASSERT_EQ(code(b_->add()), 0);
+    EXPECT_EQ(walk(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_GT(pager.pages_read(), read);
+}
 
 TEST_F(TwoProgramsTest, PutOnAWatchedRowChangedByAnotherFails89) {
     a_->watch();

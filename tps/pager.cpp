@@ -285,6 +285,7 @@ Status Pager::read_page(PageNo n, std::unique_ptr<Page>& out) {
     if (k == 0) return Status::check(1735);
     io_buffer_.resize(static_cast<std::size_t>(k) * kUnit);
     FB_TRY(read_block(page_source(n), io_buffer_.data(), io_buffer_.size()));
+    ++pages_read_;
     FB_TRY(decode_page(Bytes(io_buffer_), n, *page));
     cache_.images().put(n, image_content(Bytes(io_buffer_)), io_buffer_.size());
     out = std::move(page);

@@ -210,6 +210,8 @@ class Pager final : private PageMover {
     }
     // How many exact finds read their record from a packed image.
     std::uint64_t image_finds() const { return image_finds_; }
+    // How many pages were read from the file (not from the cache or an image).
+    std::uint64_t pages_read() const { return pages_read_; }
 
     // For the integrity check: page n as the cache or the file has it. The
     // pointer is valid until the next call on the pager.
@@ -369,6 +371,7 @@ class Pager final : private PageMover {
     bool remember_paths_ = true;
     std::uint64_t recalled_paths_ = 0;
     std::uint64_t image_finds_ = 0;
+    std::uint64_t pages_read_ = 0;
     std::vector<KeptAside> kept_aside_;
     bool kept_aside_changed_ = false;
     bool keep_aside_ = true;

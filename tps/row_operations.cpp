@@ -158,7 +158,7 @@ Status OpenTable::after_read(std::uint32_t record, const std::string& image) {
 
 Status OpenTable::read_into(std::uint32_t record, bool& found) {
     found = false;
-    std::string image;
+    std::string& image = step_image_;
     if (record == 0) return Status::success();
     Status s = table_->read(record, image, &read_stored_);
     if (s.code == Error::RecordNotFound) return Status::success();
@@ -289,7 +289,11 @@ Status OpenTable::walk_step(bool forward, bool read, bool& found, std::uint32_t&
     }
     Pager& entries = entries_pager(walk_.key);
     KeyRowWalk walk(*table_, entries, *encoder_, walk_.key);
-    KeyRow row;
+    // The row, its entry and the entry's cursor are read into buffers kept
+    // between steps (step_row_, and the cursor that the walk's position gave
+    // up last time): a step allocates nothing.
+    KeyRow& row = step_row_;
+    std::swap(walk.cursor(), entry_at);
     if (walk_.started && walk_.at.valid() && walk_.at_pager == &entries) {
         FB_TRY(walk.step(walk_.at, forward, row, found));
     } else if (walk_.started) {
@@ -304,19 +308,20 @@ Status OpenTable::walk_step(bool forward, bool read, bool& found, std::uint32_t&
     }
     if (found) {
         record = row.entry.record;
-        image = std::move(row.image);
-        entry_key = std::move(row.entry.key);
-        entry_at = std::move(walk.cursor());
+        image.swap(row.image);
+        entry_key.swap(row.entry.key);
+        std::swap(entry_at, walk.cursor());
     }
     return Status::success();
 }
 
 void OpenTable::walk_to(std::uint32_t record, std::string& entry_key, Cursor& entry_at) {
+    // Swapped, not moved: the caller's strings keep the old buffers for reuse.
     walk_.started = true;
     walk_.record = record;
     if (walk_.kind != Walk::Key) return;
-    walk_.last_key = std::move(entry_key);
-    walk_.at = std::move(entry_at);
+    walk_.last_key.swap(entry_key);
+    std::swap(walk_.at, entry_at);
     walk_.at_pager = walk_.at.valid() ? &entries_pager(walk_.key) : nullptr;
 }
 
@@ -332,16 +337,14 @@ Status OpenTable::read_step(bool forward) {
     return read_op([this, forward]() -> Status {
         bool found = false;
         std::uint32_t record = 0;
-        std::string image, key;
-        Cursor at;
-        FB_TRY(walk_step(forward, true, found, record, image, key, at));
+        FB_TRY(walk_step(forward, true, found, record, step_image_, step_key_, step_at_));
         if (!found) {
             current_ = 0;
             return Status::error(Error::RecordNotAvailable);
         }
         FB_TRY(take_hold(record));
-        walk_to(record, key, at);
-        return after_read(record, image);
+        walk_to(record, step_key_, step_at_);
+        return after_read(record, step_image_);
     });
 }
 

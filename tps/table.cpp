@@ -70,10 +70,15 @@ std::string Table::to_stored(std::string_view image) const {
 }
 
 std::string Table::from_stored(std::string_view stored) const {
-    std::string image(stored.substr(0, layout_.record_length));
+    std::string image;
+    from_stored(stored, image);
+    return image;
+}
+
+void Table::from_stored(std::string_view stored, std::string& image) const {
+    image.assign(stored.substr(0, layout_.record_length));
     image.resize(layout_.record_length, '\0');
     if (collation_.oem) record_from_oem(layout_, image);
-    return image;
 }
 
 Status Table::read_stored(std::uint32_t record, std::string& stored, bool& found) {
@@ -160,11 +165,12 @@ Status Table::remove(std::uint32_t record) {
 }
 
 Status Table::read(std::uint32_t record, std::string& image, std::string* stored) {
-    Cursor at;
+    // The cursor's buffer is kept between reads.
+    thread_local Cursor at;
     bool found = false;
     FB_TRY(pager_.find_exact(row_key(number_, record), at, found));
     if (!found) return Status::error(Error::RecordNotFound);
-    image = from_stored(at.data_view());
+    from_stored(at.data_view(), image);
     if (stored) stored->assign(at.data_view());
     return Status::success();
 }
@@ -188,7 +194,7 @@ Status Table::walk(bool forward, std::uint32_t from, std::uint32_t& record, std:
         return Status::check(kOutOfOrderCheck);
     }
     record = row->record;
-    image = from_stored(at.data_view());
+    from_stored(at.data_view(), image);
     return Status::success();
 }
 

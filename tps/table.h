@@ -98,6 +98,8 @@ class Table {
     // The stored form of a record image and back (OEM conversion when set).
     std::string to_stored(std::string_view image) const;
     std::string from_stored(std::string_view stored) const;
+    // The same into image, whose buffer is reused.
+    void from_stored(std::string_view stored, std::string& image) const;
 
   private:
     Status change_stored(std::uint32_t record, const std::string& image, std::string_view stored,
