@@ -10,6 +10,11 @@ function(fb_add_tests name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # Test code is compiled without optimisation (the code under test keeps its
+  # build type's): the tests' own code runs in well under a minute, while
+  # optimising their many template-heavy files took most of the build.
+  target_compile_options(${name} PRIVATE -O0)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
   set(labels "${T_LABEL}")
   if(NOT labels)
     set(labels "unit")
