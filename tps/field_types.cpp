@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "tps/record_kinds.h"
@@ -305,7 +307,10 @@ FieldValue read_field(const FieldDecl& field, std::string_view record, std::uint
 
 namespace {
 
-void convert_record(const TableLayout& layout, std::span<char> record, bool to_oem) {
+// Calls visit(type, at, size) for every text element that lies within a
+// record of record_size bytes, in the order the conversions take them.
+template <class Visit>
+void for_each_text_element(const TableLayout& layout, std::size_t record_size, Visit visit) {
     for (const FieldDecl& f : layout.fields) {
         if (f.over || !is_string_type(f.type)) continue;
         const std::size_t size = element_size(f);
@@ -313,17 +318,41 @@ void convert_record(const TableLayout& layout, std::span<char> record, bool to_o
         const std::uint16_t n = f.elements == 0 ? 1 : f.elements;
         for (std::uint16_t e = 0; e < n; ++e) {
             const std::size_t at = std::size_t{f.offset} + std::size_t{e} * size;
-            if (at + size > record.size()) break;
-            char* p = record.data() + at;
-            std::size_t length = text_length(f.type, p, size);
-            if (f.type == FieldType::PString) ++p;  // the length byte stays
-            if (to_oem) {
-                platform::ansi_to_oem(p, length);
-            } else {
-                platform::oem_to_ansi(p, length);
-            }
+            if (at + size > record_size) break;
+            visit(f.type, at, size);
         }
     }
+}
+
+void convert_element(FieldType type, char* p, std::size_t size, bool to_oem) {
+    std::size_t length = text_length(type, p, size);
+    if (type == FieldType::PString) ++p;  // the length byte stays
+    if (to_oem) {
+        platform::ansi_to_oem(p, length);
+    } else {
+        platform::oem_to_ansi(p, length);
+    }
+}
+
+void convert_record(const TableLayout& layout, std::span<char> record, bool to_oem) {
+    for_each_text_element(layout, record.size(),
+                          [&](FieldType type, std::size_t at, std::size_t size) {
+                              convert_element(type, record.data() + at, size, to_oem);
+                          });
+}
+
+// Every byte converted to OEM and back (and back and forth) is itself.
+bool code_pages_round_trip() {
+    for (int b = 0; b < 256; ++b) {
+        char c = static_cast<char>(b);
+        platform::ansi_to_oem(&c, 1);
+        platform::oem_to_ansi(&c, 1);
+        if (static_cast<std::uint8_t>(c) != b) return false;
+        platform::oem_to_ansi(&c, 1);
+        platform::ansi_to_oem(&c, 1);
+        if (static_cast<std::uint8_t>(c) != b) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -338,6 +367,36 @@ void record_to_oem(const TableLayout& layout, std::span<char> record) {
 
 void record_from_oem(const TableLayout& layout, std::string& record) {
     convert_record(layout, record, false);
+}
+
+// A text element's conversion reads only its own bytes (the zero byte of
+// CSTRING and the length byte of PSTRING convert to themselves), so where the
+// conversion loses no byte an element equal to the stored one's reading
+// converts to the stored bytes.
+void record_to_oem_reusing(const TableLayout& layout, std::span<char> image,
+                           std::string_view current, std::string_view stored) {
+    for_each_text_element(layout, image.size(),
+                          [&](FieldType type, std::size_t at, std::size_t size) {
+                              char* p = image.data() + at;
+                              if (std::memcmp(p, current.data() + at, size) == 0) {
+                                  std::memcpy(p, stored.data() + at, size);
+                              } else {
+                                  convert_element(type, p, size, true);
+                              }
+                          });
+}
+
+bool oem_reuse_exact(const TableLayout& layout) {
+    static const bool round_trip = code_pages_round_trip();
+    if (!round_trip) return false;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for_each_text_element(
+        layout, layout.record_length,
+        [&](FieldType, std::size_t at, std::size_t size) { spans.emplace_back(at, at + size); });
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first < spans[i - 1].second) return false;
+    return true;
 }
 
 }  // namespace fb::tps

@@ -88,4 +88,16 @@ void record_to_oem(const TableLayout& layout, std::string& record);
 void record_to_oem(const TableLayout& layout, std::span<char> record);
 void record_from_oem(const TableLayout& layout, std::string& record);
 
+// The stored (OEM) form of a changed record image, in place in `image`, for a
+// row whose stored record is `stored` and reads as `current` (its
+// record_from_oem): each text element whose bytes in the image equal those in
+// `current` takes the bytes of `stored`, the others are converted. It gives
+// what record_to_oem gives when oem_reuse_exact(layout) holds and all three
+// have the layout's record length.
+void record_to_oem_reusing(const TableLayout& layout, std::span<char> image,
+                           std::string_view current, std::string_view stored);
+// Whether the conversion to OEM and back gives every byte back and the
+// layout's text elements do not overlap.
+bool oem_reuse_exact(const TableLayout& layout);
+
 }  // namespace fb::tps

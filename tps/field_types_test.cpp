@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace fb::tps {
 namespace {
@@ -190,6 +193,76 @@ TEST(FieldTypes, OemConversionOfARowImage) {
     EXPECT_EQ(stored, expected);
     record_from_oem(layout, stored);
     EXPECT_EQ(stored, row);
+}
+
+// Converting a changed row from the stored row's bytes where its text did not
+// change gives what converting the whole row gives, whatever the stored
+// bytes, and wherever an element's zero byte or length byte moved.
+TEST(FieldTypes, OemFormOfAChangedRowReusesUnchangedTextExactly) {
+    TableLayout layout;
+    layout.fields = {
+        field(FieldType::String, 0, 4),           field(FieldType::CString, 4, 6),
+        field(FieldType::PString, 10, 5),         field(FieldType::Long, 15, 4),
+        field(FieldType::String, 15, 4, 1, true),  // over the LONG
+        field(FieldType::CString, 19, 6, 2),       // two elements of 3
+    };
+    layout.record_length = 25;
+    ASSERT_TRUE(oem_reuse_exact(layout));
+
+    std::mt19937 rng(5);
+    // Bytes that matter: zero, small lengths, ASCII, and the high half.
+    auto byte = [&] {
+        static const char picks[] = {'\0', '\x01', '\x03', 'a', ' '};
+        return rng() % 3 == 0 ? picks[rng() % 5] : static_cast<char>(0x80 + rng() % 128);
+    };
+    for (int round = 0; round < 5000; ++round) {
+        std::string stored(25, '\0');
+        for (char& c : stored)
+            c = byte();
+        std::string current = stored;
+        record_from_oem(layout, current);
+        std::string image = current;
+        // A few bytes changed, or none.
+        const int changes = static_cast<int>(rng() % 4);
+        for (int i = 0; i < changes; ++i)
+            image[rng() % image.size()] = byte();
+
+        std::string expected = image;
+        record_to_oem(layout, expected);
+        std::string reused = image;
+        record_to_oem_reusing(layout, reused, current, stored);
+        ASSERT_EQ(reused, expected) << "round " << round;
+    }
+}
+
+TEST(FieldTypes, OemReuseNeedsTextElementsThatDoNotOverlap) {
+    struct Case {
+        const char* name;
+        std::vector<FieldDecl> fields;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"side by side", {field(FieldType::String, 0, 4), field(FieldType::CString, 4, 4)}, true},
+        {"text over a number",
+         {field(FieldType::Long, 0, 4), field(FieldType::String, 0, 4)},
+         true},
+        {"declared over another text",
+         {field(FieldType::String, 0, 8), field(FieldType::String, 2, 2, 1, true)},
+         true},
+        {"two texts sharing bytes",
+         {field(FieldType::String, 0, 6), field(FieldType::CString, 4, 4)},
+         false},
+        {"an array over a text",
+         {field(FieldType::String, 0, 8), field(FieldType::PString, 6, 2, 2)},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableLayout layout;
+        layout.fields = c.fields;
+        layout.record_length = 12;
+        EXPECT_EQ(oem_reuse_exact(layout), c.exact);
+    }
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ Table::Table(Pager& pager, std::uint32_t number, std::string name, TableLayout l
       name_(std::move(name)),
       layout_(std::move(layout)),
       collation_(collation),
-      has_collation_record_(has_collation_record) {}
+      has_collation_record_(has_collation_record),
+      oem_reuse_exact_(oem_reuse_exact(layout_)) {}
 
 Status erase_records_with_prefix(Pager& pager, std::string_view prefix) {
     for (;;) {
@@ -136,15 +137,25 @@ Status Table::change_read(std::uint32_t record, const std::string& image, std::s
 
 Status Table::change_stored(std::uint32_t record, const std::string& image, std::string_view stored,
                             const std::string* current) {
-    const std::string key = row_key(number_, record);
-    const std::string row = key + to_stored(image);
-    if (std::string_view(row).substr(key.size()) != stored) {
+    std::string row = row_key(number_, record);
+    const std::size_t key_length = row.size();
+    row.append(image);
+    if (collation_.oem) {
+        // A row read before the change converts only the text that changed.
+        const std::span<char> body = std::span<char>(row).subspan(key_length);
+        const std::size_t n = layout_.record_length;
+        if (current != nullptr && oem_reuse_exact_ && current->size() == n && stored.size() == n)
+            record_to_oem_reusing(layout_, body, *current, stored);
+        else
+            record_to_oem(layout_, body);
+    }
+    if (std::string_view(row).substr(key_length) != stored) {
         if (hooks_.keep_keys) {
             std::string old_image;
             if (current == nullptr) old_image = from_stored(stored);
             FB_TRY(hooks_.keep_keys(record, current != nullptr ? current : &old_image, &image));
         }
-        FB_TRY(pager_.store(row, key.size()));
+        FB_TRY(pager_.store(row, key_length));
     }
     if (hooks_.store_memos) FB_TRY(hooks_.store_memos(record, false));
     return Status::success();

@@ -114,6 +114,9 @@ class Table {
     TableLayout layout_;
     CollationRecord collation_;
     bool has_collation_record_;
+    // The stored form of a changed row may be built from the stored row's
+    // bytes where its text did not change (record_to_oem_reusing).
+    bool oem_reuse_exact_;
     RowHooks hooks_;
 };
 
