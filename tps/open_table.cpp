@@ -57,7 +57,8 @@ Status OpenTable::run(const std::function<Status()>& body, bool writes) {
     // end, a get of a missing row) keeps the cache: the next access sees
     // other programs' commits through the header as always.
     Pager& pager = file_->pager();
-    if (!s.ok() && !deferred_ && !pager.in_transaction() && pager.has_changes())
+    if (!s.ok() && !deferred_ && !pager.in_transaction() &&
+        (pager.has_changes() || pager.prepared()))
         pager.drop_changes();
     Status e = file_->end_operation(deferred_);
     if (s.ok()) s = e;
