@@ -166,23 +166,14 @@ class MemoryFile : public File {
 
     IoStatus try_lock(std::uint64_t offset, std::uint64_t length) override {
         std::lock_guard lock(state_->mu);
-        if (!handle_->alive) return dead_handle();
-        if (length == 0) return IoStatus::error(IoStatus::kIoError, EINVAL);
-        for (const auto& h : state_->handles)
-            if (h->node == handle_->node && h->locks.overlaps(offset, length))
-                return IoStatus::error(5, EAGAIN);
-        handle_->locks.add(offset, length);
-        return IoStatus::success();
+        IoStatus s = lockable(offset, length);
+        if (s.ok()) handle_->locks.add(offset, length);
+        return s;
     }
 
     IoStatus test_lock(std::uint64_t offset, std::uint64_t length) override {
         std::lock_guard lock(state_->mu);
-        if (!handle_->alive) return dead_handle();
-        if (length == 0) return IoStatus::error(IoStatus::kIoError, EINVAL);
-        for (const auto& h : state_->handles)
-            if (h->node == handle_->node && h->locks.overlaps(offset, length))
-                return IoStatus::error(5, EAGAIN);
-        return IoStatus::success();
+        return lockable(offset, length);
     }
 
     IoStatus unlock(std::uint64_t offset, std::uint64_t length) override {
@@ -194,6 +185,18 @@ class MemoryFile : public File {
     }
 
   private:
+    // Success when no handle of the file has a lock over the range (this
+    // one's own included, as with separate open file descriptions); the
+    // caller holds state_->mu.
+    IoStatus lockable(std::uint64_t offset, std::uint64_t length) const {
+        if (!handle_->alive) return dead_handle();
+        if (length == 0) return IoStatus::error(IoStatus::kIoError, EINVAL);
+        for (const auto& h : state_->handles)
+            if (h->node == handle_->node && h->locks.overlaps(offset, length))
+                return IoStatus::error(5, EAGAIN);
+        return IoStatus::success();
+    }
+
     std::shared_ptr<MemoryFileSystem::State> state_;
     std::shared_ptr<Handle> handle_;
 };

@@ -70,6 +70,14 @@ void set_name(OpenTable& t, const char* name_utf8) {
     fill(t, num, name_utf8);
 }
 
+// Gets row 7 through `t` and changes its name.
+void rename_row_7(OpenTable& t, const char* name_utf8) {
+    fill(t, 7, "");
+    ASSERT_EQ(code(t.get(kByNum)), 0);
+    set_name(t, name_utf8);
+    ASSERT_EQ(code(t.put()), 0);
+}
+
 // The record number found by name, or 0.
 std::uint32_t record_named(OpenTable& t, const char* name_utf8) {
     fill(t, 0, name_utf8);
@@ -125,49 +133,31 @@ struct Between {
 };
 
 TEST_F(PutAfterGet, KeyEntriesFollowTheStoredRowWhateverChangedItBetween) {
+    using Act = std::function<const char*(PutAfterGet&, OpenTable & ours)>;
+    const Act nothing = [](PutAfterGet&, OpenTable&) { return "Анна"; };
+    const Act other_table = [](PutAfterGet& f, OpenTable&) {
+        rename_row_7(*f.another(false), "Глеб");
+        return "Глеб";
+    };
+    const Act this_table = [](PutAfterGet&, OpenTable& ours) {
+        set_name(ours, "Дина");
+        EXPECT_EQ(code(ours.put()), 0);
+        return "Дина";
+    };
     const Between cases[] = {
-        {"nothing", false, [](PutAfterGet&, OpenTable&) { return "Анна"; }},
-        {"nothing, in a transaction", true, [](PutAfterGet&, OpenTable&) { return "Анна"; }},
+        {"nothing", false, nothing},
+        {"nothing, in a transaction", true, nothing},
         {"another program renamed it", false,
          [](PutAfterGet& f, OpenTable&) {
              auto other = f.another(true);
-             fill(*other, 7, "");
-             EXPECT_EQ(code(other->get(kByNum)), 0);
-             set_name(*other, "Вера");
-             EXPECT_EQ(code(other->put()), 0);
+             rename_row_7(*other, "Вера");
              EXPECT_EQ(code(other->close()), 0);
              return "Вера";
          }},
-        {"another table of this program renamed it", false,
-         [](PutAfterGet& f, OpenTable&) {
-             auto other = f.another(false);
-             fill(*other, 7, "");
-             EXPECT_EQ(code(other->get(kByNum)), 0);
-             set_name(*other, "Глеб");
-             EXPECT_EQ(code(other->put()), 0);
-             return "Глеб";
-         }},
-        {"another table of this program renamed it, in a transaction", true,
-         [](PutAfterGet& f, OpenTable&) {
-             auto other = f.another(false);
-             fill(*other, 7, "");
-             EXPECT_EQ(code(other->get(kByNum)), 0);
-             set_name(*other, "Глеб");
-             EXPECT_EQ(code(other->put()), 0);
-             return "Глеб";
-         }},
-        {"this table renamed it", false,
-         [](PutAfterGet&, OpenTable& ours) {
-             set_name(ours, "Дина");
-             EXPECT_EQ(code(ours.put()), 0);
-             return "Дина";
-         }},
-        {"this table renamed it, in a transaction", true,
-         [](PutAfterGet&, OpenTable& ours) {
-             set_name(ours, "Дина");
-             EXPECT_EQ(code(ours.put()), 0);
-             return "Дина";
-         }},
+        {"another table of this program renamed it", false, other_table},
+        {"another table of this program renamed it, in a transaction", true, other_table},
+        {"this table renamed it", false, this_table},
+        {"this table renamed it, in a transaction", true, this_table},
     };
     std::int32_t round = 0;
     for (const Between& c : cases) {
@@ -215,10 +205,7 @@ TEST_F(PutAfterGet, RefusedAndRolledBackChangesLeaveTheEntriesOfTheStoredRow) {
     ASSERT_EQ(code(table_.get(kByNum)), 0);
     {
         auto other = another(true);
-        fill(*other, 7, "");
-        ASSERT_EQ(code(other->get(kByNum)), 0);
-        set_name(*other, "Вера");
-        ASSERT_EQ(code(other->put()), 0);
+        rename_row_7(*other, "Вера");
         ASSERT_EQ(code(other->close()), 0);
     }
     set_name(table_, "Жанна");
