@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <map>
 
 namespace fb::platform {
 
@@ -19,29 +19,32 @@ struct LockRange {
     }
 };
 
+// Kept sorted by offset, so a test or a new lock costs a lookup however many
+// ranges are held (a transaction over tables holds a byte for every row it
+// changes). The ranges never overlap one another: add is called only for a
+// range overlaps() refused, so the one range starting last before the end of
+// a tested range is the only one that can reach into it.
 class LockRanges {
   public:
     bool overlaps(std::uint64_t offset, std::uint64_t length) const {
-        for (const auto& r : ranges_)
-            if (r.overlaps(offset, length)) return true;
-        return false;
+        if (length == 0) return false;
+        auto it = ranges_.lower_bound(offset + length);
+        if (it == ranges_.begin()) return false;
+        --it;
+        return LockRange{it->first, it->second}.overlaps(offset, length);
     }
-    void add(std::uint64_t offset, std::uint64_t length) { ranges_.push_back({offset, length}); }
+    void add(std::uint64_t offset, std::uint64_t length) { ranges_.emplace(offset, length); }
     // Removes the range locked exactly so; false when there is none.
     bool remove(std::uint64_t offset, std::uint64_t length) {
-        for (auto it = ranges_.begin(); it != ranges_.end(); ++it) {
-            if (it->offset == offset && it->length == length) {
-                ranges_.erase(it);
-                return true;
-            }
-        }
-        return false;
+        auto it = ranges_.find(offset);
+        if (it == ranges_.end() || it->second != length) return false;
+        ranges_.erase(it);
+        return true;
     }
-    const std::vector<LockRange>& ranges() const { return ranges_; }
     void clear() { ranges_.clear(); }
 
   private:
-    std::vector<LockRange> ranges_;
+    std::map<std::uint64_t, std::uint64_t> ranges_;  // offset -> length
 };
 
 }  // namespace fb::platform
