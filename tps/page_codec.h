@@ -80,4 +80,52 @@ Status find_in_image(Bytes image, Bytes key, ImageRecord& out);
 // decode_page above.
 Status find_in_image(Bytes image, std::size_t length, Bytes key, ImageRecord& out);
 
+// Where every k-th record of an image starts, so that a find expands the
+// stream only from the nearest start at or before its key. For each start:
+// the record's offset in the expanded stream, the step of the compressed
+// stream that covers it (its input offset, the bytes written before it,
+// whether it is a repeat, and the byte a repeat copies), the lengths the
+// record carries over from the one before, and the record's first bytes (its
+// key part, or as many as it borrows when more). Built only from an image
+// that holds together the whole way (the checks of decode_page, keys
+// strictly ascending); for any other image the table stays empty and marked
+// refused, and finds read the image from its start.
+struct RecordStarts {
+    struct Start {
+        std::uint32_t head_at = 0;  // offset of the record's first bytes in heads
+        std::uint16_t pos = 0;      // offset of the record in the expanded stream
+        std::uint16_t in_pos = 0;   // the covering step in the compressed stream
+        std::uint16_t written = 0;  // bytes written before that step
+        std::uint16_t length = 0;   // carried over from the record before
+        std::uint16_t key_length = 0;
+        std::uint16_t head_size = 0;
+        std::uint16_t key = 0;  // the record's own key part length
+        std::uint8_t last = 0;  // the byte before that step
+        bool repeat_next = false;
+    };
+    enum class State : std::uint8_t { None, Built, Refused };
+    State state = State::None;
+    std::uint32_t every = 0;  // a start for records 0, every, 2 * every, ...
+    std::vector<Start> starts;
+    std::vector<std::uint8_t> heads;
+    // Memory the table holds.
+    std::uint64_t bytes() const { return starts.capacity() * sizeof(Start) + heads.capacity(); }
+    void clear() {
+        state = State::None;
+        every = 0;
+        std::vector<Start>().swap(starts);
+        std::vector<std::uint8_t>().swap(heads);
+    }
+};
+
+// Builds the table of an image (as find_in_image takes it) with a start for
+// every `every`-th record (every >= 1).
+void build_record_starts(Bytes image, std::size_t length, std::size_t every, RecordStarts& out);
+
+// find_in_image with a table built for this image: the same results and
+// checks, reading the stream only from the last start whose key part is not
+// above `key`. A table that is not built is not used.
+Status find_in_image(Bytes image, std::size_t length, const RecordStarts& starts, Bytes key,
+                     ImageRecord& out);
+
 }  // namespace fb::tps
