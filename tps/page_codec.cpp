@@ -387,11 +387,7 @@ void build_record_starts(Bytes image, std::size_t page_length, std::size_t every
         if (expanded.size() < size) expanded.resize(size);
         const Bytes packed = image.subspan(h.head, h.stored - h.head);
         const std::span<std::uint8_t> to(expanded.data(), size);
-        rle::Expansion at;
-        while (at.written < size) {
-            steps.push_back(at);
-            if (!rle::expand(packed, to, at, at.written + 1).ok()) return;
-        }
+        if (!rle::decompress_steps(packed, to, steps).ok()) return;
         in = expanded.data();
     }
 
