@@ -37,9 +37,9 @@ namespace {
 constexpr int kBrokenTree = 1894;
 // A leaf image's record table keeps a start for every this many records: a
 // find expands at most this many records. With rows of the size of a
-// household's journal (about 11 to a leaf) the table costs some 90 bytes
+// household's journal (about 11 to a leaf) the table costs some 145 bytes
 // beside an image of about 1 000.
-constexpr std::size_t kImageStartEvery = 4;
+constexpr std::size_t kImageStartEvery = 2;
 
 bool is_empty_record(const Page& leaf, std::size_t i) {
     return leaf.key_length(i) == 0;
