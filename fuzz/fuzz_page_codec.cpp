@@ -38,38 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!look.ok() && (look.code != Error::FileSystemError || look.extended_code == 0))
         std::abort();
 
-    RecordStarts starts;
-    build_record_starts(image, image.size(), 1 + size % 5, starts);
-    {
-        ImageRecord through;
-        const Status t = find_in_image(image, image.size(), starts, probe, through);
-        if (t.code != look.code || t.extended_code != look.extended_code) std::abort();
-        if (t.ok() && (through.found != found.found || through.level != found.level ||
-                       (found.found &&
-                        (through.index != found.index || through.key_length != found.key_length ||
-                         through.record != found.record))))
-            std::abort();
-    }
-
     Page page;
     const Status s = decode_page(image, 7, page);
-    if (starts.state == RecordStarts::State::Built && !s.ok()) std::abort();
     if (!s.ok()) {
         if (s.code != Error::FileSystemError || s.extended_code == 0) std::abort();
         return 0;
     }
     if (page.number != 7) std::abort();
 
-    if (starts.state != RecordStarts::State::Built) std::abort();
     for (std::size_t i = 0; i < page.count(); ++i) {
         if (page.key_length(i) == 0) continue;
         if (!find_in_image(image, page.key(i), found).ok() || !found.found || found.index != i ||
             found.key_length != page.key_length(i) ||
             compare_keys(Bytes(found.record.data(), found.record.size()), page.record(i)) != 0)
-            std::abort();
-        ImageRecord through;
-        if (!find_in_image(image, image.size(), starts, page.key(i), through).ok() ||
-            !through.found || through.index != i || through.record != found.record)
             std::abort();
     }
 

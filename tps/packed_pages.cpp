@@ -19,26 +19,11 @@ void PackedPages::put(PageNo n, Bytes content, std::size_t length) {
     entry.number = n;
     entry.image.content.assign(content.begin(), content.end());
     entry.image.length = length;
-    entry.image.starts.clear();
     entry.live = true;
     entry.used = false;
     index_.insert(n, e);
     ++count_;
     bytes_ += w;
-}
-
-const PackedImage* PackedPages::find_with_starts(PageNo n, std::size_t every) {
-    const std::uint32_t e = lookup(n);
-    if (e == kNone) return nullptr;
-    Entry& entry = entries_[e];
-    entry.used = true;
-    PackedImage& image = entry.image;
-    if (image.starts.state == RecordStarts::State::None) {
-        build_record_starts(image.bytes(), image.length, every, image.starts);
-        bytes_ += image.starts.bytes();
-        shrink_to(budget_, e);
-    }
-    return &image;
 }
 
 void PackedPages::erase(PageNo n) {
@@ -51,7 +36,6 @@ void PackedPages::drop(std::uint32_t e) {
     index_.erase(entry.number);
     bytes_ -= weight(entry);
     std::vector<std::uint8_t>().swap(entry.image.content);
-    entry.image.starts.clear();
     entry.live = false;
     entry.used = false;
     free_.push_back(e);
@@ -72,13 +56,13 @@ void PackedPages::set_budget(std::uint64_t bytes) {
     shrink_to(bytes);
 }
 
-void PackedPages::shrink_to(std::uint64_t bytes, std::uint32_t spare) {
+void PackedPages::shrink_to(std::uint64_t bytes) {
     // Each sweep clears every use mark it passes, so two sweeps always find
-    // an image to drop (or only the spared one is left).
-    while (bytes_ > bytes && count_ > (spare == kNone ? 0u : 1u)) {
+    // an image to drop.
+    while (bytes_ > bytes && count_ > 0) {
         if (hand_ >= entries_.size()) hand_ = 0;
         Entry& entry = entries_[hand_];
-        if (entry.live && hand_ != spare) {
+        if (entry.live) {
             if (entry.used) {
                 entry.used = false;
             } else {

@@ -19,8 +19,6 @@
 // images go by the clock rule: a hand sweeps the entries, an image used since
 // the hand last passed it is spared once, the first one not used goes (so an
 // image read once and never used again goes before any image used since).
-// An image's record-start table (built on the first find that asks for it)
-// is part of the image: it counts in the image's weight and goes with it.
 //
 // Pages are found by number through a PageNumberIndex (page_number_index.h).
 #pragma once
@@ -29,17 +27,15 @@
 #include <vector>
 
 #include "tps/page.h"
-#include "tps/page_codec.h"
 #include "tps/page_number_index.h"
 
 namespace fb::tps {
 
-// A page's image as kept: its first bytes (its content), the page's whole
-// length, and once a find has asked for it, where its records start.
+// A page's image as kept: its first bytes (its content) and the page's whole
+// length.
 struct PackedImage {
     std::vector<std::uint8_t> content;
     std::size_t length = 0;
-    RecordStarts starts;
     Bytes bytes() const { return Bytes(content); }
 };
 
@@ -59,11 +55,6 @@ class PackedPages {
         entry.used = true;
         return &entry.image;
     }
-    // find, with the image's record-start table (page_codec.h) built on the
-    // first call, a start for every `every`-th record. The table lives and
-    // goes with its image and weighs in the budget; growing by it may drop
-    // other images, never this one.
-    const PackedImage* find_with_starts(PageNo n, std::size_t every);
     // Keeps a copy of the first bytes of page n's image (`content`) and the
     // page's whole length, in place of any kept before; drops images by the
     // clock rule while over the budget (never the new one).
@@ -84,12 +75,10 @@ class PackedPages {
         bool live = false;
         bool used = false;
     };
-    static std::uint64_t weight(const Entry& e) {
-        return e.image.content.size() + kEntryOverhead + e.image.starts.bytes();
-    }
+    static std::uint64_t weight(const Entry& e) { return e.image.content.size() + kEntryOverhead; }
     std::uint32_t lookup(PageNo n) const { return index_.find(n); }
     void drop(std::uint32_t e);
-    void shrink_to(std::uint64_t bytes, std::uint32_t spare = kNone);
+    void shrink_to(std::uint64_t bytes);
 
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> free_;  // entries not live

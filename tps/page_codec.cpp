@@ -246,61 +246,31 @@ Status find_in_image(Bytes image, Bytes key, ImageRecord& out) {
     return find_in_image(image, image.size(), key, out);
 }
 
-namespace {
-
-// Where a scan of the record stream begins: record `index` at stream offset
-// `pos`, with the lengths carried over from the record before, the first
-// bytes it borrows in `first`, and the expansion at a step boundary at or
-// before pos (the byte before that boundary in `last`).
-struct ScanStart {
-    std::size_t index = 0;
-    std::size_t pos = 0;
-    std::size_t length = 0;
-    std::size_t key_length = 0;
-    rle::Expansion expansion;
-    std::uint8_t last = 0;
-    Bytes first;
-};
-
-// The header of an image as find_in_image reads it.
-struct ImageHead {
-    std::size_t stored = 0;
-    std::size_t unpacked = 0;
-    std::size_t count = 0;
-    std::size_t head = 0;
-    std::uint8_t level = 0;
-};
-
-// Reads and checks the header; the level goes to *level as soon as it is
-// read (before the checks that follow it).
-Status read_image_head(Bytes image, std::size_t page_length, ImageHead& h,
-                       std::uint8_t* level = nullptr) {
+Status find_in_image(Bytes image, std::size_t page_length, Bytes key, ImageRecord& out) {
+    out.found = false;
+    out.index = 0;
+    out.key_length = 0;
     const std::uint8_t* p = image.data();
     if (page_length < kUnit || image.size() < kPageHeaderBytes) return Status::check(1477);
-    h.stored = get16(p + 4);
-    h.unpacked = get16(p + 6);
-    h.count = get16(p + 10);
-    h.level = p[12];
-    if (level != nullptr) *level = h.level;
-    if (round_unit(h.stored) != page_length || h.stored > image.size()) return Status::check(1477);
-    h.head = kPageHeaderBytes + (h.level == 0 ? 0 : 4 * h.count);
-    if (h.head > h.unpacked || h.head > h.stored) return Status::check(1602);
-    return Status::success();
-}
+    const std::size_t stored = get16(p + 4);
+    const std::size_t unpacked = get16(p + 6);
+    const std::size_t count = get16(p + 10);
+    const std::uint8_t level = p[12];
+    out.level = level;
+    if (round_unit(stored) != page_length || stored > image.size()) return Status::check(1477);
+    const std::size_t head = kPageHeaderBytes + (level == 0 ? 0 : 4 * count);
+    if (head > unpacked || head > stored) return Status::check(1602);
 
-Status scan_image(Bytes image, const ImageHead& h, const ScanStart& from, Bytes key,
-                  ImageRecord& out) {
     // The stream, expanded only as far as the scan needs it.
     thread_local std::vector<std::uint8_t> expanded;
-    const bool compressed = h.stored < h.unpacked;
-    const std::size_t size = h.unpacked - h.head;
-    const Bytes packed = compressed ? image.subspan(h.head, h.stored - h.head) : Bytes();
-    const std::uint8_t* in = image.data() + h.head;
-    rle::Expansion expansion = from.expansion;
+    const bool compressed = stored < unpacked;
+    const std::size_t size = unpacked - head;
+    const Bytes packed = compressed ? image.subspan(head, stored - head) : Bytes();
+    const std::uint8_t* in = p + head;
+    rle::Expansion expansion;
     if (compressed) {
         if (expanded.size() < size) expanded.resize(size);
         in = expanded.data();
-        if (expansion.written > 0) expanded[expansion.written - 1] = from.last;
     }
     auto have = [&](std::size_t n) -> Status {
         if (!compressed || n <= expansion.written) return Status::success();
@@ -310,12 +280,11 @@ Status scan_image(Bytes image, const ImageHead& h, const ScanStart& from, Bytes 
     // The first bytes of the current record that the next one borrows (at
     // most 63).
     std::uint8_t first[64];
-    if (!from.first.empty()) std::memcpy(first, from.first.data(), from.first.size());
-    std::size_t length = from.length;
-    std::size_t key_length = from.key_length;
-    std::size_t previous = from.length;
-    std::size_t pos = from.pos;
-    for (std::size_t i = from.index; i < h.count; ++i) {
+    std::size_t length = 0;
+    std::size_t key_length = 0;
+    std::size_t previous = 0;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < count; ++i) {
         // The flag and both lengths take at most 5 bytes.
         FB_TRY(have(std::min(size, pos + 5)));
         std::size_t shared = 0;
@@ -344,7 +313,7 @@ Status scan_image(Bytes image, const ImageHead& h, const ScanStart& from, Bytes 
         // `first` must hold what the next record borrows (its flag says how
         // much); this record's first `shared` bytes are there already.
         const std::size_t next = pos + own;
-        if (i + 1 < h.count) {
+        if (i + 1 < count) {
             FB_TRY(have(std::min(size, next + 1)));
             if (next < size) {
                 const std::size_t lend = std::min<std::size_t>(in[next] & 0x3F, length);
@@ -354,132 +323,6 @@ Status scan_image(Bytes image, const ImageHead& h, const ScanStart& from, Bytes 
         pos += own;
         previous = length;
     }
-    return Status::success();
-}
-
-}  // namespace
-
-Status find_in_image(Bytes image, std::size_t page_length, Bytes key, ImageRecord& out) {
-    out.found = false;
-    out.index = 0;
-    out.key_length = 0;
-    ImageHead h;
-    FB_TRY(read_image_head(image, page_length, h, &out.level));
-    return scan_image(image, h, ScanStart{}, key, out);
-}
-
-void build_record_starts(Bytes image, std::size_t page_length, std::size_t every,
-                         RecordStarts& out) {
-    out.clear();
-    out.state = RecordStarts::State::Refused;
-    if (every == 0) return;
-    ImageHead h;
-    if (!read_image_head(image, page_length, h).ok()) return;
-    const bool compressed = h.stored < h.unpacked;
-    const std::size_t size = h.unpacked - h.head;
-
-    // The whole stream expanded one step at a time, each step's start kept.
-    thread_local std::vector<std::uint8_t> expanded;
-    thread_local std::vector<rle::Expansion> steps;
-    steps.clear();
-    const std::uint8_t* in = image.data() + h.head;
-    if (compressed) {
-        if (expanded.size() < size) expanded.resize(size);
-        const Bytes packed = image.subspan(h.head, h.stored - h.head);
-        const std::span<std::uint8_t> to(expanded.data(), size);
-        if (!rle::decompress_steps(packed, to, steps).ok()) return;
-        in = expanded.data();
-    }
-
-    // The records, read as decode_page reads them, with their key order.
-    thread_local std::vector<std::uint8_t> previous_record;
-    thread_local std::vector<std::uint8_t> record;
-    std::vector<RecordStarts::Start> starts;
-    std::vector<std::uint8_t> heads;
-    starts.reserve(h.count / every + 1);
-    std::size_t step = 0;
-    std::size_t length = 0;
-    std::size_t key_length = 0;
-    std::size_t previous = 0;
-    std::size_t previous_key = 0;
-    std::size_t pos = 0;
-    previous_record.clear();
-    for (std::size_t i = 0; i < h.count; ++i) {
-        const std::size_t at = pos;
-        const std::size_t carried_length = length;
-        const std::size_t carried_key = key_length;
-        std::size_t shared = 0;
-        if (!read_record_head(in, size, pos, previous, length, key_length, shared)) return;
-        record.resize(length);
-        if (shared > 0) std::memcpy(record.data(), previous_record.data(), shared);
-        if (length > shared) std::memcpy(record.data() + shared, in + pos, length - shared);
-        if (i > 0 && compare_keys(Bytes(previous_record.data(), previous_key),
-                                  Bytes(record.data(), key_length)) >= 0)
-            return;
-        if (i % every == 0) {
-            RecordStarts::Start s;
-            s.pos = static_cast<std::uint16_t>(at);
-            s.length = static_cast<std::uint16_t>(carried_length);
-            s.key_length = static_cast<std::uint16_t>(carried_key);
-            const std::size_t keep = std::max(key_length, shared);
-            s.head_at = static_cast<std::uint32_t>(heads.size());
-            s.head_size = static_cast<std::uint16_t>(keep);
-            s.key = static_cast<std::uint16_t>(key_length);
-            heads.insert(heads.end(), record.begin(), record.begin() + keep);
-            if (compressed) {
-                while (step + 1 < steps.size() && steps[step + 1].written <= at)
-                    ++step;
-                const rle::Expansion& e = steps[step];
-                s.in_pos = static_cast<std::uint16_t>(e.in_pos);
-                s.written = static_cast<std::uint16_t>(e.written);
-                s.repeat_next = e.repeat_next;
-                s.last = e.written > 0 ? expanded[e.written - 1] : 0;
-            }
-            starts.push_back(s);
-        }
-        pos += length - shared;
-        previous = length;
-        previous_key = key_length;
-        std::swap(previous_record, record);
-    }
-    if (pos != size) return;
-    out.every = static_cast<std::uint32_t>(every);
-    out.starts = std::move(starts);
-    out.starts.shrink_to_fit();
-    out.heads = std::move(heads);
-    out.heads.shrink_to_fit();
-    out.state = RecordStarts::State::Built;
-}
-
-Status find_in_image(Bytes image, std::size_t page_length, const RecordStarts& starts, Bytes key,
-                     ImageRecord& out) {
-    if (starts.state != RecordStarts::State::Built)
-        return find_in_image(image, page_length, key, out);
-    out.found = false;
-    out.index = 0;
-    out.key_length = 0;
-    ImageHead h;
-    FB_TRY(read_image_head(image, page_length, h, &out.level));
-    // The last start whose key part is not above key; before the first, the
-    // scan begins at the first record.
-    const auto it = std::upper_bound(
-        starts.starts.begin(), starts.starts.end(), key,
-        [&](Bytes k, const RecordStarts::Start& s) {
-            return compare_keys(k, Bytes(starts.heads.data() + s.head_at, s.key)) < 0;
-        });
-    if (it == starts.starts.begin()) return scan_image(image, h, ScanStart{}, key, out);
-    const RecordStarts::Start& s = *(it - 1);
-    ScanStart from;
-    from.index = static_cast<std::size_t>(it - 1 - starts.starts.begin()) * starts.every;
-    from.pos = s.pos;
-    from.length = s.length;
-    from.key_length = s.key_length;
-    from.expansion.in_pos = s.in_pos;
-    from.expansion.written = s.written;
-    from.expansion.repeat_next = s.repeat_next;
-    from.last = s.last;
-    from.first = Bytes(starts.heads.data() + s.head_at, std::min<std::size_t>(s.head_size, 63));
-    return scan_image(image, h, from, key, out);
     return Status::success();
 }
 

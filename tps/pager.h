@@ -210,8 +210,6 @@ class Pager final : private PageMover {
     }
     // How many exact finds read their record from a packed image.
     std::uint64_t image_finds() const { return image_finds_; }
-    // Of those, the finds that began at a start of the image's record table.
-    std::uint64_t image_start_finds() const { return image_start_finds_; }
     // How many pages were read from the file (not from the cache or an image).
     std::uint64_t pages_read() const { return pages_read_; }
 
@@ -373,7 +371,6 @@ class Pager final : private PageMover {
     bool remember_paths_ = true;
     std::uint64_t recalled_paths_ = 0;
     std::uint64_t image_finds_ = 0;
-    std::uint64_t image_start_finds_ = 0;
     std::uint64_t pages_read_ = 0;
     std::vector<KeptAside> kept_aside_;
     bool kept_aside_changed_ = false;

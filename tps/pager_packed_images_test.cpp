@@ -228,8 +228,6 @@ TEST_P(PackedImages, FindsAndStepsAsWithoutImages) {
         ASSERT_EQ(fast_.fs.contents(kPath), plain_.fs.contents(kPath)) << "round " << round;
     }
     EXPECT_GT(fast_.pager->image_finds(), 500u) << "the images were never used";
-    EXPECT_GT(fast_.pager->image_start_finds(), fast_.pager->image_finds() / 2)
-        << "the images' record tables were never used";
     EXPECT_EQ(plain_.pager->image_finds(), 0u);
     IntegrityReport r = check_integrity(*fast_.pager);
     ASSERT_TRUE(r.ok) << r.fault;

@@ -19,8 +19,7 @@
 // An exact find (seek_exact) descends the same way, but when the leaf it
 // arrives at is neither decoded in the cache nor spilled and the cache keeps
 // the leaf's packed image (packed_pages.h), it reads the record from the image
-// (find_in_image, from the nearest start of the image's record table) and
-// decodes nothing. The image is the committed leaf, and a
+// (find_in_image) and decodes nothing. The image is the committed leaf, and a
 // leaf this pager changed is always found decoded or spilled first, so the
 // record is the one a decoded leaf would give; the cursor names the leaf and
 // the record's position as for any find.
@@ -35,11 +34,6 @@ namespace fb::tps {
 
 namespace {
 constexpr int kBrokenTree = 1894;
-// A leaf image's record table keeps a start for every this many records: a
-// find expands at most this many records. With rows of the size of a
-// household's journal (about 11 to a leaf) the table costs some 145 bytes
-// beside an image of about 1 000.
-constexpr std::size_t kImageStartEvery = 2;
 
 bool is_empty_record(const Page& leaf, std::size_t i) {
     return leaf.key_length(i) == 0;
@@ -253,11 +247,8 @@ Status Pager::seek_exact(Bytes key, Cursor& at, bool& found) {
             const PageNo n = page->child(i);
             Page* child = page->level == 1 ? cache_.find(n) : nullptr;
             if (child == nullptr && page->level == 1 && (spill_.empty() || !spill_.find(n))) {
-                if (const PackedImage* image =
-                        cache_.images().find_with_starts(n, kImageStartEvery)) {
-                    FB_TRY(find_in_image(image->bytes(), image->length, image->starts, key,
-                                         image_record_));
-                    if (image->starts.state == RecordStarts::State::Built) ++image_start_finds_;
+                if (const PackedImage* image = cache_.images().find(n)) {
+                    FB_TRY(find_in_image(image->bytes(), image->length, key, image_record_));
                     if (image_record_.level != 0) return Status::check(kBrokenTree);
                     path_.clear();
                     ++image_finds_;

@@ -175,19 +175,14 @@ Status decompress(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
     return expand(in, out, at, out.size());
 }
 
-namespace {
-
-// expand, calling mark(state) at the start of every step it takes.
-template <class Mark>
-Status expand_steps(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, Expansion& at,
-                    std::size_t upto, Mark mark) {
+Status expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, Expansion& at,
+              std::size_t upto) {
     if (upto > out.size()) upto = out.size();
     std::size_t pos = at.in_pos;
     std::size_t written = at.written;
     bool repeat_next = at.repeat_next;
     Status s = Status::success();
     while (written < upto) {
-        mark(pos, written, repeat_next);
         const std::size_t remaining = out.size() - written;
         if (!repeat_next) {
             std::uint64_t literal = 0;
@@ -232,22 +227,6 @@ Status expand_steps(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
     at.written = written;
     at.repeat_next = repeat_next;
     return s;
-}
-
-}  // namespace
-
-Status expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, Expansion& at,
-              std::size_t upto) {
-    return expand_steps(in, out, at, upto, [](std::size_t, std::size_t, bool) {});
-}
-
-Status decompress_steps(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
-                        std::vector<Expansion>& steps) {
-    steps.clear();
-    Expansion at;
-    return expand_steps(in, out, at, out.size(), [&](std::size_t pos, std::size_t written, bool r) {
-        steps.push_back(Expansion{pos, written, r});
-    });
 }
 
 }  // namespace fb::tps::rle

@@ -46,9 +46,4 @@ struct Expansion {
 Status expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, Expansion& at,
               std::size_t upto);
 
-// decompress, keeping where each step of the stream starts (in order): an
-// expansion resumed from any of them goes on as the whole one did.
-Status decompress_steps(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
-                        std::vector<Expansion>& steps);
-
 }  // namespace fb::tps::rle

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
 #include <string>
 
@@ -236,50 +235,6 @@ TEST(Rle, ExpansionInStepsWritesWhatAWholeOneWrites) {
             if (!damaged) {
                 ASSERT_EQ(whole, in) << round;
             }
-        }
-    }
-}
-
-// The steps a whole expansion keeps: each is a state from which an
-// expansion into a buffer holding only the byte before it writes the rest of
-// the stream exactly; a damaged stream gives decompress's check.
-TEST(Rle, ExpansionResumedFromAnyKeptStepWritesTheRest) {
-    std::mt19937 rng(23);
-    for (int round = 0; round < 200; ++round) {
-        Buf in;
-        const int pieces = 1 + static_cast<int>(rng() % 20);
-        for (int p = 0; p < pieces; ++p) {
-            const std::uint8_t b = static_cast<std::uint8_t>(rng() % 4);
-            const std::size_t len = rng() % 3 == 0 ? rng() % 300 : rng() % 6;
-            in.insert(in.end(), len, b);
-        }
-        Buf packed;
-        if (!rle::compress(in, packed)) continue;
-        const bool damaged = round % 4 == 0;
-        if (damaged) packed[rng() % packed.size()] ^= static_cast<std::uint8_t>(1 + rng() % 255);
-        Buf whole(in.size());
-        const Status w = rle::decompress(packed, whole);
-        Buf marked(in.size());
-        std::vector<rle::Expansion> steps;
-        const Status m = rle::decompress_steps(packed, marked, steps);
-        ASSERT_EQ(m.code, w.code) << round;
-        ASSERT_EQ(m.extended_code, w.extended_code) << round;
-        if (!w.ok()) continue;
-        ASSERT_EQ(marked, whole) << round;
-        ASSERT_FALSE(steps.empty());
-        for (std::size_t i = 0; i < steps.size(); ++i) {
-            if (i > 0) {
-                ASSERT_GE(steps[i].written, steps[i - 1].written);
-                ASSERT_GT(steps[i].in_pos, steps[i - 1].in_pos);
-            }
-            Buf resumed(in.size(), 0xEE);
-            if (steps[i].written > 0) resumed[steps[i].written - 1] = whole[steps[i].written - 1];
-            rle::Expansion at = steps[i];
-            ASSERT_TRUE(rle::expand(packed, resumed, at, resumed.size()).ok()) << round;
-            ASSERT_EQ(at.written, in.size());
-            const auto from = static_cast<std::ptrdiff_t>(steps[i].written);
-            ASSERT_TRUE(std::equal(resumed.begin() + from, resumed.end(), whole.begin() + from))
-                << round << " step " << i;
         }
     }
 }
