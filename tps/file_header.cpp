@@ -61,6 +61,8 @@ Status FileHeader::decode(std::span<const std::uint8_t, kSize> in, FileHeader& o
 }
 
 bool same_header(const FileHeader& a, const FileHeader& b) {
+    static_assert(sizeof(FileHeader) == 4 * sizeof(std::uint32_t) + sizeof(PageNo) + sizeof(Zones),
+                  "a field added to the header must be compared here");
     // Every field is written whole and nothing else varies, so equal fields
     // are equal bytes. Compared field by field: an idle reader asks this at
     // every operation.
