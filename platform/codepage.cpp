@@ -80,13 +80,29 @@ void convert_bytes(const std::array<std::uint8_t, 256>& table, char* data, std::
         data[i] = static_cast<char>(table[static_cast<std::uint8_t>(data[i])]);
 }
 
-// Bytes below 0x80 map to themselves: a block without a high bit (padding
-// spaces, digits, Latin text) is left as it is.
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Converts the `size` (at most 16) bytes at p as one block, padded with
+// spaces: left as they are without a high bit (padding spaces, digits, Latin
+// text, as bytes below 0x80 map to themselves), shifted where the ranges
+// cover every high byte, else byte by byte.
+template <const std::array<std::uint8_t, 256>& table, const ShiftedRanges& ranges>
+inline void convert_block(char* p, std::size_t size) {
+    Block v = splat(' ');
+    std::memcpy(&v, p, size);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &v, 16);
+    if (((halves[0] | halves[1]) & kHighBits) == 0) return;
+    if (shift_block<ranges>(v)) {
+        std::memcpy(p, &v, size);
+    } else {
+        convert_bytes(table, p, size);
+    }
+}
+
 template <const std::array<std::uint8_t, 256>& table, const ShiftedRanges& ranges>
 void convert(char* data, std::size_t size) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     std::size_t i = 0;
-    Block v;
     while (i + 16 <= size) {
         // Long stretches of padding are passed over 64 bytes at a time.
         if (i + 64 <= size) {
@@ -99,30 +115,10 @@ void convert(char* data, std::size_t size) {
                 continue;
             }
         }
-        std::memcpy(&v, data + i, 16);
-        std::uint64_t halves[2];
-        std::memcpy(halves, &v, 16);
+        convert_block<table, ranges>(data + i, 16);
         i += 16;
-        if (((halves[0] | halves[1]) & kHighBits) == 0) continue;
-        if (shift_block<ranges>(v)) {
-            std::memcpy(data + i - 16, &v, 16);
-        } else {
-            convert_bytes(table, data + i - 16, 16);
-        }
     }
-    const std::size_t rest = size - i;
-    if (rest == 0) return;
-    // The last bytes, in a block padded with spaces.
-    v = splat(' ');
-    std::memcpy(&v, data + i, rest);
-    std::uint64_t halves[2];
-    std::memcpy(halves, &v, 16);
-    if (((halves[0] | halves[1]) & kHighBits) == 0) return;
-    if (shift_block<ranges>(v)) {
-        std::memcpy(data + i, &v, rest);
-    } else {
-        convert_bytes(table, data + i, rest);
-    }
+    if (i < size) convert_block<table, ranges>(data + i, size - i);
 }
 
 }  // namespace

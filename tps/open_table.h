@@ -197,6 +197,11 @@ class OpenTable {
     void drop();
     Status read_into(std::uint32_t record, bool& found);
     Status after_read(std::uint32_t record, const std::string& image);
+    // copy_ becomes `image`, no longer the conversion of copy_stored_.
+    void set_copy(const std::string& image) {
+        copy_ = image;
+        copy_stored_record_ = 0;
+    }
     Status take_hold(std::uint32_t record);
     // The row after (before) the walk position, read as next()/previous() do.
     Status read_step(bool forward);

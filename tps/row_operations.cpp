@@ -40,8 +40,7 @@ Status OpenTable::add_row(bool upkeep) {
     append_mode_ = false;
     FB_TRY(s);
     current_ = record;
-    copy_ = buffer_;
-    copy_stored_record_ = 0;
+    set_copy(buffer_);
     memos_read_ = true;
     watched_ = false;
     return Status::success();
@@ -85,8 +84,7 @@ Status OpenTable::put() {
             if (changed) return Status::error(Error::RecordChanged);
         }
         FB_TRY(table_->change_read(record, buffer_, stored, current));
-        copy_ = buffer_;
-        copy_stored_record_ = 0;
+        set_copy(buffer_);
         if (watched_) {
             watch_row_ = buffer_;
             std::vector<std::string> contents;
@@ -133,8 +131,7 @@ Status OpenTable::take_hold(std::uint32_t record) {
 
 Status OpenTable::after_read(std::uint32_t record, const std::string& image) {
     buffer_ = image;
-    copy_ = image;
-    copy_stored_record_ = 0;
+    set_copy(image);
     current_ = record;
     watched_ = watch_request_;
     if (watched_) watch_row_ = image;
