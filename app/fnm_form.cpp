@@ -1,7 +1,7 @@
 #include "app/fnm_form.h"
 
 #include "app/fnm_access.h"
-#include "app/help_window.h"
+#include "ui/help_window.h"
 #include "dictionary/error_reporter.h"
 #include "dictionary/fixed_text.h"
 #include "ui/text.h"
@@ -114,7 +114,7 @@ void run_fnm_form() {
                 } else if (e->control == cancel) {
                     w.close();
                 } else if (e->control == help) {
-                    run_help_window(kFnmHelpProcedure, ansi("Путь к базам данных"),
+                    ui::run_help_window(kFnmHelpProcedure, ansi("Путь к базам данных"),
                                     fnm_help_text());
                 }
                 break;

@@ -109,10 +109,48 @@ namespace fld {
 #undef FB_END
 }  // namespace fld
 
-#define FB_FILE(P, C, S)
+// Positions of the keys within each file: keys::SBY::KEY2 (what the reads
+// take as the key's number).
+namespace keys {
+#define FB_FILE(P, C, S) enum class P : std::uint8_t {
+#define FB_FIELD(...)
+#define FB_KEY(P, K, ...) K,
+#define FB_MEMO(...)
+#define FB_END(P) \
+    }             \
+    ;
+#include "dictionary/file_layouts.def"
+#undef FB_FILE
+#undef FB_FIELD
+#undef FB_KEY
+#undef FB_MEMO
+#undef FB_END
+}  // namespace keys
+
+// The file an fld:: or keys:: enumeration belongs to: FileOf<fld::SBY>::value;
+// `fields` tells the two kinds apart.
+template <class E>
+struct FileOf;
+#define FB_FILE(P, C, S)                           \
+    template <>                                    \
+    struct FileOf<fld::P> {                        \
+        static constexpr FileId value = FileId::P; \
+        static constexpr bool fields = true;       \
+    };                                             \
+    template <>                                    \
+    struct FileOf<keys::P> {                       \
+        static constexpr FileId value = FileId::P; \
+        static constexpr bool fields = false;      \
+    };
+#define FB_FIELD(...)
 #define FB_KEY(...)
 #define FB_MEMO(...)
 #define FB_END(P)
+#include "dictionary/file_layouts.def"
+#undef FB_FILE
+#undef FB_FIELD
+
+#define FB_FILE(P, C, S)
 
 // Every field of every file, file by file in FileId order.
 #define FB_FIELD(P, N, T, W, PIC) FieldDef{FileId::P, #N, #P ":" #N, FieldType::T, W, PIC},
@@ -211,6 +249,23 @@ constexpr bool is_oem(FileId) {
 template <class E>
 constexpr const FieldDef& field(FileId file, E position) {
     return fields_of(file)[static_cast<std::size_t>(position)];
+}
+
+// The field at a typed position: field(fld::SBY::NOM).
+template <class E>
+requires(FileOf<E>::fields) constexpr const FieldDef& field(E position) {
+    return field(FileOf<E>::value, position);
+}
+
+// The key at a typed position, and that position as the reads take it:
+// key(keys::SBY::KEY2), key_number(keys::SBY::KEY2) == 1.
+template <class E>
+requires(!FileOf<E>::fields) constexpr const KeyDef& key(E position) {
+    return keys_of(FileOf<E>::value)[static_cast<std::size_t>(position)];
+}
+template <class E>
+requires(!FileOf<E>::fields) constexpr std::uint8_t key_number(E position) {
+    return static_cast<std::uint8_t>(position);
 }
 
 // A field by its label ("JOP:SUMMA_V", any letter case); nullptr when there

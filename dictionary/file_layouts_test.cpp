@@ -202,3 +202,16 @@ TEST(FileLayouts, FileNamesFromTheDatabasePath) {
 
 }  // namespace
 }  // namespace fb::dict
+
+namespace fb::dict {
+namespace {
+
+// Typed positions name the same definitions as their labels.
+static_assert(field(fld::SBY::NOM).label == "SBY:NOM");
+static_assert(field(fld::STR::KOD).picture == "n-14b");
+static_assert(key(keys::SBY::KEY2).name == "SBY:key2");
+static_assert(key(keys::SEC::KEY_2).label == "SEC:KEY_2");
+static_assert(key_number(keys::JOP::KEY5) == 4);
+
+}  // namespace
+}  // namespace fb::dict

@@ -278,6 +278,7 @@ void Browse::call_form(Request request) {
 
 void Browse::select_and_close() {
     if (!fetch_or_report()) return;
+    if (on_select_) on_select_();
     selected_ = true;
     set_response(Response::Completed);
     w_.close();

@@ -47,6 +47,9 @@ class Browse {
     void set_wrap_question(bool ask) { wrap_question_ = ask; }
     void set_actions(Actions actions) { actions_ = actions; }
     void set_update_procedure(std::string name) { update_ = std::move(name); }
+    // Run when a row is selected, with the row in the record buffer, before
+    // the list closes (a hand-over of the picked value).
+    void set_on_select(std::function<void()> hand_over) { on_select_ = std::move(hand_over); }
     // Opened with the view request: calls no update form (and answers cancelled).
     void set_view_only(bool view_only) { view_only_ = view_only; }
     bool view_only() const { return view_only_; }
@@ -110,6 +113,7 @@ class Browse {
     std::vector<Binding> values_;
     std::function<bool()> prepare_;
     std::function<std::string()> icon_;
+    std::function<void()> on_select_;
     int sheet_ = 0;
     int page_ = 10;
     int margin_ = 10;

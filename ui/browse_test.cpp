@@ -184,7 +184,7 @@ TEST_F(MillionList, OpenedForViewItCallsNoFormAndAnswersCancelled) {
     ASSERT_EQ(d.press("&Добавить"), "");
     EXPECT_EQ(forms, 0);
     ASSERT_EQ(d.cancel(), "");
-    EXPECT_EQ(response(), Response::Cancelled);
+    EXPECT_EQ(last_outcome().response, Response::Cancelled);
 
     ASSERT_EQ(d.call("mil_tab"), "");  // opened without a request: the form is called
     EXPECT_EQ(d.find("?LIST")->popup.size(), 1u);

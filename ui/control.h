@@ -35,6 +35,7 @@ std::string_view kind_name(ControlKind kind);
 // Layout hint in the window's own units (roughly pixels at the default font).
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 struct Font {
@@ -73,6 +74,7 @@ struct ControlView {
     std::string icon;
     Font font;
     std::string screen;       // what the control shows now (bound value through the picture)
+    std::string refused;      // why the text on screen was not taken (Windows-1251); "" taken
     std::string value;        // Radio: the value choosing it sets
     std::string status_text;  // MenuItem: the status-bar text while it is highlighted
     // List

@@ -56,4 +56,27 @@ std::optional<Value> read_value(std::string_view text, std::string_view picture,
     return std::nullopt;
 }
 
+std::string refusal(std::string_view picture) {
+    const std::optional<dict::Picture> p = dict::Picture::parse(picture);
+    if (!p) return ansi("Введите число");
+    const std::string width = std::to_string(p->width());
+    switch (p->kind()) {
+        case dict::Picture::Kind::Text:
+            return ansi("Не более " + width + " знаков");
+        case dict::Picture::Kind::Number:
+            return ansi(
+                std::string(p->allows_minus() ? "Введите число" : "Введите число без минуса") +
+                " (не длиннее " + width + " знаков" +
+                (p->decimals() > 0 ? ", " + std::to_string(p->decimals()) + " знака после точки"
+                                   : std::string()) +
+                ")");
+        case dict::Picture::Kind::Date:
+        case dict::Picture::Kind::LongDate:
+            return ansi("Введите существующую дату: день.месяц.год");
+        case dict::Picture::Kind::Time:
+            return ansi("Введите время: часы:минуты");
+    }
+    return {};
+}
+
 }  // namespace fb::ui

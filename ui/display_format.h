@@ -19,4 +19,8 @@ std::string show_value(const Value& value, std::string_view picture);
 std::optional<Value> read_value(std::string_view text, std::string_view picture,
                                 const Value& current);
 
+// Why typed text does not read through a picture, as the person is told
+// (Windows-1251): "Не более 50 знаков", "Введите число", ...
+std::string refusal(std::string_view picture);
+
 }  // namespace fb::ui

@@ -361,7 +361,7 @@ TEST_F(FileListTest, ViewOnlyCallsNoFormAndSelectLeavesTheRecordInTheBuffer) {
     ASSERT_EQ(d().press("&Изменить"), "");
     EXPECT_EQ(caption(), "Операции");  // no form
     ASSERT_EQ(d().cancel(), "");
-    EXPECT_EQ(response(), Response::Cancelled);
+    EXPECT_EQ(last_outcome().response, Response::Cancelled);
 
     // A form picks an operation: the list runs on the form's thread and leaves
     // the chosen record in that thread's buffer.

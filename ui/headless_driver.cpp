@@ -112,6 +112,14 @@ std::string HeadlessDriver::call(const std::string& procedure, const std::string
 std::string HeadlessDriver::type(const std::string& control, const std::string& text) {
     const ControlView* c = nullptr;
     if (auto e = resolve(control, c); !e.empty()) return e;
+    if (c->kind == ControlKind::Option) {
+        // An option takes a value by choosing the radio that sets it.
+        const std::string wanted(trim_right(ansi(text)));
+        for (const ControlView& r : current_->controls)
+            if (r.kind == ControlKind::Radio && r.parent == c->id && trim_right(r.value) == wanted)
+                return post(&r, Input{InputKind::Press});
+        return control + " has no choice " + text;
+    }
     if (c->kind != ControlKind::Entry && c->kind != ControlKind::Text &&
         c->kind != ControlKind::List)
         return control + " is not an entry";

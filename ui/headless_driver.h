@@ -37,6 +37,7 @@ class HeadlessDriver : public Renderer {
     // Starts a registered procedure on a new thread.
     std::string call(const std::string& procedure, const std::string& argument = {});
     // CONTROL: a use name ("?KOD") or a caption ("Готово???", "&OK" or "OK").
+    // Typing into an option chooses the radio whose value is the text.
     std::string type(const std::string& control, const std::string& text);
     std::string press(const std::string& control);
     std::string menu(const std::string& item);

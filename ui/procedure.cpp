@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "ui/desktop.h"
+#include "ui/request.h"
 
 namespace fb::ui {
 namespace {
@@ -54,7 +55,15 @@ bool call(const std::string& name, const std::string& argument) {
 bool start(const std::string& name, const std::string& argument) {
     Procedure p = lookup(name);
     if (!p) return false;
-    desktop().start([p, argument] { p(argument); });
+    // The new thread takes the starter's request over (the starter's is cleared, as a
+    // form clears it); what the procedure leaves is the last outcome.
+    const Request r = request();
+    set_request(Request::None);
+    desktop().start([p, argument, r] {
+        set_request(r);
+        p(argument);
+        keep_outcome();
+    });
     return true;
 }
 

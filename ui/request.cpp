@@ -1,46 +1,58 @@
 #include "ui/request.h"
 
-#include <atomic>
 #include <mutex>
 
 namespace fb::ui {
 namespace {
-std::atomic<int> g_request{0};
-std::atomic<int> g_response{0};
-std::mutex g_result_mu;
-std::string& result_text() {
-    static std::string text;
-    return text;
+
+thread_local Request t_request = Request::None;
+thread_local Response t_response = Response::None;
+thread_local std::string t_result;
+
+std::mutex g_outcome_mu;
+Outcome& outcome() {
+    static Outcome o;
+    return o;
 }
+
 }  // namespace
 
 void set_request(Request request) {
-    g_request.store(static_cast<int>(request));
+    t_request = request;
 }
 Request request() {
-    return static_cast<Request>(g_request.load());
+    return t_request;
 }
 
 Request take_request() {
-    Request r = static_cast<Request>(g_request.exchange(0));
-    g_response.store(0);
+    const Request r = t_request;
+    t_request = Request::None;
+    t_response = Response::None;
     return r;
 }
 
 void set_response(Response response) {
-    g_response.store(static_cast<int>(response));
+    t_response = response;
 }
 Response response() {
-    return static_cast<Response>(g_response.load());
+    return t_response;
 }
 
 void set_result(std::string text) {
-    std::lock_guard lk(g_result_mu);
-    result_text() = std::move(text);
+    t_result = std::move(text);
 }
 std::string result() {
-    std::lock_guard lk(g_result_mu);
-    return result_text();
+    return t_result;
+}
+
+Outcome last_outcome() {
+    std::lock_guard lk(g_outcome_mu);
+    return outcome();
+}
+
+void keep_outcome() {
+    std::lock_guard lk(g_outcome_mu);
+    outcome() = Outcome{t_response, t_result};
 }
 
 }  // namespace fb::ui

@@ -78,8 +78,9 @@ std::string play(HeadlessDriver& d, std::string_view line, std::ostream& out) {
         return "";
     }
     if (verb == "result") {
-        out << "{\"response\":" << static_cast<int>(response())
-            << ",\"result\":" << json_string(utf8(result())) << "}\n";
+        const Outcome o = last_outcome();
+        out << "{\"response\":" << static_cast<int>(o.response)
+            << ",\"result\":" << json_string(utf8(o.result)) << "}\n";
         out.flush();
         return "";
     }

@@ -286,7 +286,7 @@ TEST_F(UpdateFormTest, SelectLeavesTheRecordInTheBuffer) {
     ASSERT_EQ(d.select(3), "");
     ASSERT_EQ(d.press("&Выбрать"), "");
     EXPECT_TRUE(d.windows().empty());
-    EXPECT_EQ(response(), Response::Completed);
+    EXPECT_EQ(last_outcome().response, Response::Completed);
     EXPECT_EQ(t.buffer.kod, 3);
     EXPECT_EQ(t.buffer_name(), ansi("Кошелёк"));
 
@@ -298,7 +298,7 @@ TEST_F(UpdateFormTest, SelectLeavesTheRecordInTheBuffer) {
 
     ASSERT_EQ(d.call("tst_tab", "pick"), "");
     ASSERT_EQ(d.cancel(), "");
-    EXPECT_EQ(response(), Response::Cancelled);
+    EXPECT_EQ(last_outcome().response, Response::Cancelled);
 }
 
 TEST_F(UpdateFormTest, RefreshShowsWhatChangedKeepingTheChosenRow) {

@@ -121,9 +121,18 @@ void Window::display(int id) {
                 break;
             }
             default:
-                c.screen = show_value(v, c.picture);
+                c.screen = shown(c, v);
+                c.refused.clear();
         }
     }
+}
+
+std::string Window::shown(const ControlView& c, const Value& v) {
+    // A multi-line text keeps its leading blanks and lines; only the padding goes.
+    if (c.kind == ControlKind::Text && c.picture.empty())
+        if (const std::string* text = std::get_if<std::string>(&v))
+            return std::string(trim_right(*text));
+    return show_value(v, c.picture);
 }
 
 Value Window::value(int id) const {
@@ -142,12 +151,15 @@ void Window::take_from_screen(int i, bool& ok) {
     if (!b || (c.kind != ControlKind::Entry && c.kind != ControlKind::Text)) return;
     std::optional<Value> v = read_value(c.screen, c.picture, b.get());
     if (!v) {
+        // What was typed stays on screen, marked with the reason, and the variable keeps its value.
+        c.refused = refusal(c.picture);
         if (ok) view_.focus = i;
         ok = false;
         return;
     }
+    c.refused.clear();
     b.set(*v);
-    c.screen = show_value(b.get(), c.picture);
+    c.screen = shown(c, b.get());
 }
 
 bool Window::update(int id) {
@@ -194,10 +206,7 @@ void Window::apply(const Input& in) {
             c.screen = in.text;
             bool ok = true;
             take_from_screen(c.id, ok);
-            if (ok)
-                events_.push_back(Event{EventKind::Accepted, c.id});
-            else if (bindings_[c.id - 1])
-                c.screen = show_value(bindings_[c.id - 1].get(), c.picture);
+            if (ok) events_.push_back(Event{EventKind::Accepted, c.id});
             return;
         }
         case InputKind::Press: {

@@ -90,7 +90,9 @@ class Window {
     // Shows bound values through their pictures (0: every bound control).
     void display(int id = 0);
     // Takes what entries show into their variables (0: every entry); false
-    // when a text does not read through its picture (the focus goes there).
+    // when a text does not read through its picture: the text stays on
+    // screen marked refused, the variable keeps its value and the focus goes
+    // to the first such entry.
     bool update(int id = 0);
     // The bound variable's value (an empty text when the control has no binding).
     Value value(int id) const;
@@ -119,6 +121,7 @@ class Window {
     const WindowView& view() const { return view_; }
 
   private:
+    static std::string shown(const ControlView& c, const Value& value);
     void apply(const Input& input);
     void finish();
     void take_from_screen(int id, bool& ok);

@@ -111,15 +111,21 @@ TEST_F(WindowTest, TypingGoesThroughThePicture) {
     ASSERT_EQ(d.type("?AMOUNT", "-7"), "");
     EXPECT_EQ(form.amount, -7);
     EXPECT_EQ(d.text("?AMOUNT"), "-7.00");
-    // Letters do not read as a number: the variable and the screen keep the old value.
+    // Letters do not read as a number: the variable keeps its value, the screen what was
+    // typed, marked with the reason; the focus stays and nothing is accepted.
     ASSERT_EQ(d.type("?AMOUNT", "abc"), "");
     EXPECT_EQ(form.amount, -7);
-    EXPECT_EQ(d.text("?AMOUNT"), "-7.00");
+    EXPECT_EQ(d.text("?AMOUNT"), "abc");
+    EXPECT_EQ(utf8(d.find("?AMOUNT")->refused),
+              "Введите число (не длиннее 15 знаков, 2 знака после точки)");
+    EXPECT_TRUE(d.has_focus("?AMOUNT"));
+    ASSERT_EQ(d.type("?AMOUNT", "-7"), "");
+    EXPECT_EQ(d.find("?AMOUNT")->refused, "");
     ASSERT_EQ(d.type("?NAME", "Пётр Ильич"), "");
     EXPECT_EQ(form.name, ansi("Пётр Ильич"));
     std::vector<std::string> expected = {"opened",           "selected ?AMOUNT", "accepted ?AMOUNT",
-                                         "accepted ?AMOUNT", "accepted ?AMOUNT", "selected ?NAME",
-                                         "accepted ?NAME"};
+                                         "accepted ?AMOUNT", "accepted ?AMOUNT", "accepted ?AMOUNT",
+                                         "selected ?NAME",   "accepted ?NAME"};
     EXPECT_EQ(form.events, expected);
 }
 

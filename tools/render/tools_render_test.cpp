@@ -130,8 +130,9 @@ TEST_F(ToolsRender, CalculatorShowsItsKeysAndTakesClicks) {
     screenshot(w, "calculator.png");
 
     click(w, "?B:OK");
-    EXPECT_TRUE(wait_for([] { return ui::desktop().views().empty(); }));
-    EXPECT_EQ(ui::result(), "10");
+    // What the procedure leaves is kept when its thread ends.
+    EXPECT_TRUE(wait_for([] { return ui::desktop().running_threads() == 0; }));
+    EXPECT_EQ(ui::last_outcome().result, "10");
 }
 
 TEST_F(ToolsRender, CalendarShowsTheMonthAndPicksAClickedDay) {
@@ -165,9 +166,9 @@ TEST_F(ToolsRender, CalendarShowsTheMonthAndPicksAClickedDay) {
     click(w, "?NEXTMONTH");
     EXPECT_EQ(label(w, "?TITLE"), QString::fromUtf8("Январь 2027"));
     click(w, "?DAY6");  // 1 January 2027, a Friday
-    EXPECT_TRUE(wait_for([] { return ui::desktop().views().empty(); }));
-    EXPECT_EQ(ui::response(), ui::Response::Completed);
-    EXPECT_EQ(ui::result(), "1.1.2027");
+    EXPECT_TRUE(wait_for([] { return ui::desktop().running_threads() == 0; }));
+    EXPECT_EQ(ui::last_outcome().response, ui::Response::Completed);
+    EXPECT_EQ(ui::last_outcome().result, "1.1.2027");
 }
 
 }  // namespace

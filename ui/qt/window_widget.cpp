@@ -22,6 +22,7 @@
 #include <QTextBrowser>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 #include "ui/desktop.h"
 #include "ui/qt/artwork.h"
@@ -280,12 +281,7 @@ void WindowWidget::build(const ui::WindowView& view) {
         if (!c.use.empty()) item.widget->setObjectName(to_qt(c.use));
         // Place: the hint (window units; inside a tab page relative to the page), or below the
         // previous control of the same container.
-        ui::Rect at = c.at;
-        if (in_page && at.w > 0 && at.h > 0) {
-            const ControlView* sheet_view = &view.controls[parent_view->parent - 1];
-            at.x -= sheet_view->at.x;
-            at.y -= sheet_view->at.y + kTabBar;
-        }
+        ui::Rect at = place_of(view, c);
         if (at.w <= 0 || at.h <= 0) {
             QSize s = default_size(c.kind, item.widget);
             int& y = cursor.try_emplace(host, kMargin).first->second;
@@ -304,6 +300,18 @@ void WindowWidget::build(const ui::WindowView& view) {
         }
         design_ = QSize(w, h);
     }
+}
+
+ui::Rect WindowWidget::place_of(const ui::WindowView& view, const ControlView& c) {
+    ui::Rect at = c.at;
+    const ControlView* parent = ui::find_control(view, c.parent);
+    if (parent && parent->kind == ControlKind::Tab && at.w > 0 && at.h > 0) {
+        if (const ControlView* sheet = ui::find_control(view, parent->parent)) {
+            at.x -= sheet->at.x;
+            at.y -= sheet->at.y + kTabBar;
+        }
+    }
+    return at;
 }
 
 void WindowWidget::relayout() {
@@ -385,9 +393,13 @@ void WindowWidget::update(const ControlView& c, const ControlView* before) {
         sheet->setTabToolTip(index, tooltip_of(c));
         return;
     }
+    if (before && before->at != c.at && c.at.w > 0 && c.at.h > 0) it.at = place_of(*view_, c);
     w->setVisible(!c.hidden);
     w->setEnabled(!c.disabled);
-    w->setToolTip(tooltip_of(c));
+    // Text the window refused stays as typed, tinted, with the reason as its tip.
+    w->setToolTip(c.refused.empty() ? tooltip_of(c) : to_qt(c.refused));
+    if (c.kind == ControlKind::Entry || c.kind == ControlKind::Text)
+        w->setStyleSheet(c.refused.empty() ? QString() : QStringLiteral("background: #ffd6d6;"));
     if (changed(&ControlView::fg) || changed(&ControlView::bg)) {
         QPalette p = w->palette();
         if (c.fg != ui::kNoColour) p.setColor(QPalette::WindowText, QColor::fromRgb(QRgb(c.fg)));
@@ -424,6 +436,9 @@ void WindowWidget::update(const ControlView& c, const ControlView* before) {
             }
             e->setReadOnly(c.read_only);
             e->setEchoMode(c.password ? QLineEdit::Password : QLineEdit::Normal);
+            // A text picture's width is the most that can be typed.
+            if (c.picture.size() > 1 && c.picture[0] == 's')
+                e->setMaxLength(std::max(1, std::atoi(c.picture.c_str() + 1)));
             break;
         }
         case ControlKind::Text: {

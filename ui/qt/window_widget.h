@@ -4,7 +4,9 @@
 //
 // Controls are placed by their layout hints (window units) scaled to the
 // window's size, so they keep their relative places when it is resized; a
-// control without a hint is stacked below the previous one.
+// control without a hint is stacked below the previous one. A hint the
+// window changes later (a button row laid again, a picture fitted) moves the
+// control.
 //
 // A list shows the page of rows its model holds; the widget reports how many
 // rows fit (so the page is what is visible) and sends the moves past the page,
@@ -55,6 +57,8 @@ class WindowWidget : public QMainWindow {
     };
 
     void build(const ui::WindowView& view);
+    // A control's hint in its container's units (inside a tab page relative to the page).
+    static ui::Rect place_of(const ui::WindowView& view, const ui::ControlView& c);
     void update(const ui::ControlView& c, const ui::ControlView* before);
     void update_rows(const ui::ControlView& c);
     void update_status(const ui::WindowView& view);

@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace fb::app {
+namespace fb::ui {
 
 // procedure: the help window's name; title and text Windows-1251.
 void run_help_window(const std::string& procedure, const std::string& title,
                      const std::string& text);
 
-}  // namespace fb::app
+}  // namespace fb::ui

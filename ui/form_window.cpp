@@ -1,0 +1,202 @@
+#include "ui/form_window.h"
+
+#include <algorithm>
+
+#include "dictionary/thread_records.h"
+#include "ui/help_window.h"
+#include "ui/layout.h"
+#include "ui/record_binding.h"
+#include "ui/text.h"
+
+namespace fb::ui {
+namespace {
+
+using namespace layout;
+
+constexpr int kTextLine = 18;
+constexpr int kTextWidth = 420;
+
+std::vector<std::string> ansi_lines(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        out.push_back(ansi(l));
+    return out;
+}
+
+int text_width(std::string_view utf8_text) {
+    return static_cast<int>(ansi(utf8_text).size()) * kCharWidth + kGap;
+}
+
+int widest(const std::vector<std::string>& lines) {
+    int w = 0;
+    for (const std::string& l : lines)
+        w = std::max(w, text_width(l));
+    return w;
+}
+
+ControlKind control_kind(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Entry:
+            return ControlKind::Entry;
+        case FieldKind::Display:
+            return ControlKind::Display;
+        case FieldKind::Text:
+        case FieldKind::Memo:
+            return ControlKind::Text;
+        case FieldKind::Option:
+            return ControlKind::Option;
+        case FieldKind::Picture:
+            return ControlKind::Image;
+    }
+    return ControlKind::Entry;
+}
+
+std::string picture_of(const FormField& f) {
+    if (!f.picture.empty()) return f.picture;
+    if (f.kind == FieldKind::Memo) return "s" + std::to_string(f.max_chars);
+    return f.field ? std::string(f.field->picture) : std::string();
+}
+
+// The place a field's control needs.
+Rect size_of(const FormField& f) {
+    switch (f.kind) {
+        case FieldKind::Text:
+        case FieldKind::Memo:
+            return Rect{0, 0, f.width > 0 ? f.width : kTextWidth, f.lines * kTextLine + 8};
+        case FieldKind::Option: {
+            int w = kGap;
+            for (const std::string& c : f.choices)
+                w += text_width(c) + 3 * kCharWidth;
+            return Rect{0, 0, f.width > 0 ? f.width : w, kLine + 6};
+        }
+        case FieldKind::Picture:
+            return Rect{0, 0, f.width, f.lines};
+        default:
+            return Rect{0, 0, f.width > 0 ? f.width : width_for(picture_of(f)), kLine};
+    }
+}
+
+}  // namespace
+
+FormWindow::FormWindow(FormSpec spec)
+    : spec_(std::move(spec)),
+      use_(spec_.file),
+      w_(spec_.procedure, ansi(spec_.caption)),
+      store_(use_.file(), use_.relation()) {
+    build();
+}
+
+void FormWindow::on_refresh(std::function<void()> refresh) {
+    form_->set_refresh(std::move(refresh));
+}
+
+int FormWindow::add_field(const FormField& f, Rect at) {
+    std::string use;
+    if (f.field)
+        use = "?" + std::string(f.field->label);
+    else if (!f.variable.empty())
+        use = "?" + f.variable;
+    if (!use.empty() && w_.find(use) != 0) use += ":2";
+    const int id = w_.add(control_kind(f.kind), use, {}, at);
+    if (f.kind == FieldKind::Option) {
+        int x = at.x + kGap;
+        for (const std::string& choice : f.choices) {
+            const int width = text_width(choice) + 3 * kCharWidth;
+            w_.add_radio(id, ansi(choice), ansi(choice), Rect{x, at.y + 3, width, kLine});
+            x += width;
+        }
+    }
+    if (f.kind == FieldKind::Picture) return id;
+    Binding binding = f.value;
+    if (f.kind == FieldKind::Memo) {
+        std::string* memo = &use_.file().memo(f.memo);
+        binding = Binding{[memo] { return Value{*memo}; },
+                          [memo](const Value& v) { *memo = text_of(v); }};
+    } else if (f.field) {
+        binding = bind_record_field(dict::thread_records().bytes(f.field->file), *f.field);
+    }
+    w_.bind(id, std::move(binding), picture_of(f));
+    return id;
+}
+
+void FormWindow::build() {
+    w_.set_icon(spec_.icon);
+    const int sheet = w_.add(ControlKind::Sheet, "?Sheet", {}, Rect{kMargin, kMargin, 0, 0});
+    w_.add(ControlKind::Tab, "?Tab:1", ansi(spec_.tab), {}, sheet);
+    Grid grid(kMargin + 2 * kGap, kMargin + kTabBar + kGap, spec_.prompt_width);
+
+    form_.emplace(w_, store_);
+    int first = 0;
+    for (const FormField& f : spec_.fields) {
+        const Rect size = size_of(f);
+        const int prompt_lines = std::max<int>(1, static_cast<int>(f.prompt.size()));
+        Rect prompt, place;
+        if (f.beside) {
+            if (!f.prompt.empty()) prompt = grid.beside(widest(f.prompt), prompt_lines * kTextLine);
+            place = grid.beside(size.w, size.h);
+        } else {
+            const Grid::Row row = grid.row(size.w, std::max(size.h, prompt_lines * kTextLine));
+            prompt = row.prompt;
+            place = Rect{row.field.x, row.field.y, size.w, size.h};
+        }
+        const int id = add_field(f, place);
+        for (std::size_t i = 0; i < f.prompt.size(); ++i)
+            w_.add(ControlKind::Prompt,
+                   w_.control(id).use.empty() ? "" : w_.control(id).use + ":Prompt",
+                   ansi(f.prompt[i]),
+                   Rect{prompt.x, prompt.y + static_cast<int>(i) * kTextLine, prompt.w, kTextLine});
+        if (!f.notes.empty()) {
+            const Rect notes =
+                grid.beside(widest(f.notes), static_cast<int>(f.notes.size()) * kTextLine);
+            for (std::size_t i = 0; i < f.notes.size(); ++i)
+                w_.add(
+                    ControlKind::Prompt, {}, ansi(f.notes[i]),
+                    Rect{notes.x, notes.y + static_cast<int>(i) * kTextLine, notes.w, kTextLine});
+        }
+        for (const FormButton& b : f.buttons) {
+            const int bid = w_.add(ControlKind::Button, b.use, ansi(b.caption),
+                                   grid.beside(button_width(ansi(b.caption)), kLine + 2));
+            if (!b.tip.empty()) w_.set_tooltip(bid, ansi_lines(b.tip));
+            field_buttons_.push_back(bid);
+        }
+        const bool is_field = f.kind != FieldKind::Display && f.kind != FieldKind::Picture &&
+                              (f.field || f.kind == FieldKind::Memo);
+        if (is_field) {
+            const std::string label = f.kind == FieldKind::Memo
+                                          ? std::string(dict::memos_of(spec_.file)[f.memo].label)
+                                          : std::string(f.field->label);
+            form_->add_field(id, label, f.history);
+            if (first == 0) first = id;
+        }
+    }
+    // The tab's controls sit on the window over the sheet, which frames them.
+    const int right = std::max(grid.right(), 360);
+    const int bottom = grid.y();
+    w_.control(sheet).at = Rect{kMargin, kMargin, right - kMargin + kGap, bottom - kMargin};
+    const int buttons_y = bottom + kGap;
+    ok_ = w_.add(ControlKind::Button, "?OK", ansi("&OK"));
+    if (!spec_.ok_tip.empty()) w_.set_tooltip(ok_, ansi_lines(spec_.ok_tip));
+    cancel_ = w_.add(ControlKind::Button, "?Cancel", ansi("&Закрыть"));
+    if (!spec_.help_text.empty()) help_ = w_.add(ControlKind::Button, "?Help", ansi("&Help"));
+    flow(w_, {ok_, cancel_, help_}, kMargin, buttons_y);
+    w_.set_size(right + kMargin + kGap, buttons_y + kButtonHeight + kMargin);
+    form_->set_ok(ok_);
+    form_->set_cancel(cancel_);
+    if (first != 0) w_.select(first);
+}
+
+void FormWindow::run() {
+    if (!form_->start()) return;
+    if (form_->request() == Request::View)
+        for (int b : field_buttons_)
+            w_.disable(b);
+    while (auto e = w_.accept()) {
+        if (own_ && own_(*e)) continue;
+        if (form_->take(*e)) continue;
+        if (e->kind == EventKind::Accepted && e->control != 0 && e->control == help_)
+            run_help_window(spec_.procedure + "_help", ansi(spec_.help_title),
+                            ansi(spec_.help_text));
+    }
+}
+
+}  // namespace fb::ui

@@ -1,0 +1,152 @@
+// A list window declared by its controls table: caption and icon, the file,
+// one tab per sort order (a key each, with the locator on its first field),
+// the columns (a field of the record or a value the window computes, shown
+// through a picture, the layout table's unless given), the update form, the
+// action buttons and which of them show at open, an optional fragment search
+// over one name field, optional read-only boxes under the list that show
+// values of the highlighted row, close and help.
+//
+// The window uses its file for its lifetime, takes over the caller's request
+// (the view request makes it view-only), and lays its controls out itself: a
+// search row, the sheet with the list, the boxes, and a row of buttons laid
+// again whenever buttons are shown or hidden. A window's own rules come as
+// hooks: the row preparation after the search filter, the refresh that
+// decides its buttons (apply_mode() gives the maintenance and picking
+// modes), the hand-over when a row is selected, and its own events.
+//
+//   ListWindow list(ListSpec{.procedure = "gtv_tab", ...});
+//   list.on_refresh([&] { list.apply_mode(globals().LIST_MODE_GTV); });
+//   list.on_select([] { globals().PICK_GTV = thread_records().GTV.KOD(); });
+//   list.run();
+//
+// Use names: "?CurrentTab", "?Tab:N", "?Browse:1", "?NAME_P" (the fragment),
+// "?Select", "?View", "?Insert", "?Change", "?Delete", "?Close", "?Help",
+// "?Search" and "?ResetSearch"; the boxes under the list by the use their
+// spec gives.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dictionary/file_layouts.h"
+#include "dictionary/file_use.h"
+#include "ui/binding.h"
+#include "ui/browse.h"
+#include "ui/control.h"
+#include "ui/file_row_source.h"
+#include "ui/window.h"
+
+namespace fb::ui {
+
+// Texts in a spec are UTF-8; the window shows them as Windows-1251.
+struct ListColumn {
+    std::string header;
+    const dict::FieldDef* field = nullptr;  // a field of the record buffer
+    Binding value;                          // or a value the window computes
+    std::string picture;                    // "" : the field's picture in the layout table
+    Column::Align align = Column::Align::Left;
+    int width = 0;  // layout units; 0: from the picture
+};
+
+struct ListTab {
+    std::string caption;
+    std::uint8_t key = 0;  // dict::key_number(keys::...)
+};
+
+struct ListSearch {
+    const dict::FieldDef* name = nullptr;  // the field the fragment is looked for in
+    int width = 50;                        // characters of NAME_P
+    std::vector<std::string> prompt;       // lines before the field; may be empty
+    std::string search = "Поиск по фрагменту имени";
+    std::string reset = "Сброс результатов поиска";
+};
+
+// A read-only box under the list showing a value of the highlighted row.
+struct ListDetail {
+    std::string use;     // "?N_GTV"
+    std::string prompt;  // caption above the box
+    const dict::FieldDef* field = nullptr;
+    Binding value;  // used when `field` is null
+};
+
+enum class ListAction { Select, View, Insert, Change, Delete };
+
+struct ListSpec {
+    std::string procedure, caption, icon;
+    dict::FileId file = dict::FileId::SEC;
+    std::vector<ListTab> tabs;
+    std::vector<ListColumn> columns;
+    std::string update;  // the update form's procedure
+    std::optional<ListSearch> search;
+    std::string details_heading;
+    std::vector<ListDetail> details;
+    std::string select_caption = "&Выбрать";
+    std::string view_caption = "&View";
+    std::vector<ListAction> shown_at_open;  // the other actions are hidden at open
+    std::vector<std::string> close_tip;
+    std::string help_title, help_text;  // a "&Help" button when the text is not empty
+    int width = 720;                    // of the window
+    int rows = 12;                      // the list's height in rows
+};
+
+class ListWindow {
+  public:
+    explicit ListWindow(ListSpec spec);
+    ListWindow(const ListWindow&) = delete;
+    ListWindow& operator=(const ListWindow&) = delete;
+
+    Window& window() { return w_; }
+    Browse& browse() { return *browse_; }
+    // The button of an action (0 when the window has none).
+    int button(ListAction action) const;
+    // The fragment typed in the search field (Windows-1251, padded), "" without search.
+    const std::string& fragment() const { return name_p_; }
+
+    // The window's own row preparation, after the search filter passed the
+    // row: computes shown values; false leaves the row out.
+    void on_prepare(std::function<bool()> prepare) { prepare_ = std::move(prepare); }
+    // Run at every refresh (open, focus back) before the list reads: decides
+    // the buttons. The buttons are laid again afterwards.
+    void on_refresh(std::function<void()> refresh) { refresh_ = std::move(refresh); }
+    // Run when a row is selected, with the row in the record buffer, before
+    // the list closes with response completed.
+    void on_select(std::function<void()> hand_over);
+    // The window's own events, before the list's: true when taken.
+    void on_event(std::function<bool(const Event&)> take) { own_ = std::move(take); }
+
+    // The list modes: 1 (maintenance) shows insert, change and delete; 2
+    // (picking) shows insert and select and hides change and delete; any
+    // other value changes nothing.
+    void apply_mode(int mode);
+    // Lays the button row out again (after the window showed or hid buttons).
+    void lay_buttons();
+
+    // Runs the event loop until the window closes.
+    void run();
+
+  private:
+    void build();
+    bool prepare_row();
+    void show_details();
+    void search(bool clear);
+
+    ListSpec spec_;
+    dict::FileUse use_;
+    Window w_;
+    FileRowSource source_;
+    int sheet_ = 0, list_ = 0;
+    std::optional<Browse> browse_;
+    std::string name_p_;
+    int name_p_entry_ = 0, search_ = 0, reset_ = 0;
+    int select_ = 0, view_ = 0, insert_ = 0, change_ = 0, delete_ = 0, close_ = 0, help_ = 0;
+    std::vector<int> details_;  // RichText boxes, by spec_.details
+    int buttons_y_ = 0;
+    std::function<bool()> prepare_;
+    std::function<void()> refresh_;
+    std::function<bool(const Event&)> own_;
+};
+
+}  // namespace fb::ui
