@@ -35,7 +35,11 @@ std::string show_value(const Value& value, std::string_view picture) {
         shown = dict::format(*p, *d);
     else
         shown = dict::format(*p, std::get<std::string>(value));
-    return std::string(trim_right(trim_left(shown)));
+    // Text keeps its leading blanks (they are part of it); numbers and dates lose the
+    // blanks that right-align them.
+    const bool text =
+        p ? p->kind() == dict::Picture::Kind::Text : std::holds_alternative<std::string>(value);
+    return std::string(trim_right(text ? std::string_view(shown) : trim_left(shown)));
 }
 
 std::optional<Value> read_value(std::string_view text, std::string_view picture,

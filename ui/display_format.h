@@ -10,8 +10,9 @@
 
 namespace fb::ui {
 
-// The text a control shows for a value (leading blanks of right-aligned
-// numbers removed: alignment is the renderer's business).
+// The text a control shows for a value: trailing blanks removed, and the
+// leading blanks of right-aligned numbers and dates (alignment is the
+// renderer's business); text keeps its leading blanks.
 std::string show_value(const Value& value, std::string_view picture);
 
 // The value typed text stands for; nothing when the text does not fit the

@@ -153,6 +153,7 @@ void FormWindow::build() {
                     ControlKind::Prompt, {}, ansi(f.notes[i]),
                     Rect{notes.x, notes.y + static_cast<int>(i) * kTextLine, notes.w, kTextLine});
         }
+        if (f.kind == FieldKind::Display) displays_.push_back(id);
         for (const FormButton& b : f.buttons) {
             const int bid = w_.add(ControlKind::Button, b.use, ansi(b.caption),
                                    grid.beside(button_width(ansi(b.caption)), kLine + 2));
@@ -191,12 +192,29 @@ void FormWindow::run() {
         for (int b : field_buttons_)
             w_.disable(b);
     while (auto e = w_.accept()) {
-        if (own_ && own_(*e)) continue;
-        if (form_->take(*e)) continue;
-        if (e->kind == EventKind::Accepted && e->control != 0 && e->control == help_)
+        if (own_ && own_(*e)) {
+            show_displays();
+            continue;
+        }
+        if (form_->take(*e)) {
+            show_displays();
+            continue;
+        }
+        if (e->kind != EventKind::Accepted || e->control == 0) continue;
+        if (e->control == help_) {
             run_help_window(spec_.procedure + "_help", ansi(spec_.help_title),
                             ansi(spec_.help_text));
+        } else if (w_.bound(e->control)) {
+            // A value taken from a field: what depends on it is recomputed and shown.
+            form_->refresh();
+            show_displays();
+        }
     }
+}
+
+void FormWindow::show_displays() {
+    for (int id : displays_)
+        w_.display(id);
 }
 
 }  // namespace fb::ui

@@ -9,8 +9,9 @@
 // (ui/update_form.h): the request's caption, priming an insert, the fields
 // locked for a view, the accept-all pass and the file's checks before a save,
 // the cancel question, the history key. In view mode the buttons beside the
-// fields are disabled too. A window's own rules come as hooks: the refresh,
-// the acceptance of one field, and its own events.
+// fields are disabled too. A value taken from a field refreshes the form, and
+// the displays show their values again after every event. A window's own
+// rules come as hooks: the refresh and its own events.
 //
 // Use names: a field's control is "?" and the field's label ("?SBY:NOM"); a
 // second control on the same field adds ":2"; a window value's is "?" and
@@ -95,7 +96,8 @@ class FormWindow {
     int ok() const { return ok_; }
     int cancel() const { return cancel_; }
 
-    // Run at every refresh of the form (not during the accept-all pass).
+    // Run at every refresh of the form: when it opens, gets the focus back,
+    // after a value was taken from a field (not during the accept-all pass).
     void on_refresh(std::function<void()> refresh);
     // The window's own events, before the form's: true when taken.
     void on_event(std::function<bool(const Event&)> take) { own_ = std::move(take); }
@@ -107,6 +109,7 @@ class FormWindow {
   private:
     void build();
     int add_field(const FormField& f, Rect at);
+    void show_displays();
 
     FormSpec spec_;
     dict::FileUse use_;
@@ -115,6 +118,7 @@ class FormWindow {
     std::optional<UpdateForm> form_;
     int ok_ = 0, cancel_ = 0, help_ = 0;
     std::vector<int> field_buttons_;
+    std::vector<int> displays_;
     std::function<bool(const Event&)> own_;
 };
 

@@ -121,18 +121,10 @@ void Window::display(int id) {
                 break;
             }
             default:
-                c.screen = shown(c, v);
+                c.screen = show_value(v, c.picture);
                 c.refused.clear();
         }
     }
-}
-
-std::string Window::shown(const ControlView& c, const Value& v) {
-    // A multi-line text keeps its leading blanks and lines; only the padding goes.
-    if (c.kind == ControlKind::Text && c.picture.empty())
-        if (const std::string* text = std::get_if<std::string>(&v))
-            return std::string(trim_right(*text));
-    return show_value(v, c.picture);
 }
 
 Value Window::value(int id) const {
@@ -159,7 +151,7 @@ void Window::take_from_screen(int i, bool& ok) {
     }
     c.refused.clear();
     b.set(*v);
-    c.screen = shown(c, b.get());
+    c.screen = show_value(b.get(), c.picture);
 }
 
 bool Window::update(int id) {

@@ -121,7 +121,6 @@ class Window {
     const WindowView& view() const { return view_; }
 
   private:
-    static std::string shown(const ControlView& c, const Value& value);
     void apply(const Input& input);
     void finish();
     void take_from_screen(int id, bool& ok);

@@ -1,0 +1,177 @@
+#include "ui/list_window.h"
+
+#include "ui/data_folder_test.h"
+#include "ui/form_window.h"
+#include "ui/procedure.h"
+
+namespace fb::ui {
+namespace {
+
+using dict::field;
+using dict::FileId;
+namespace fld = dict::fld;
+
+// A list and a form over the goods groups, declared as the program's windows
+// are, with every optional part switched on.
+void run_demo_list(const std::string&) {
+    ListWindow list(ListSpec{
+        .procedure = "demo_tab",
+        .caption = "Группы",
+        .file = FileId::GTV,
+        .tabs = {{"По коду", dict::key_number(dict::keys::GTV::KEY1)}},
+        .columns = {{.header = "Код",
+                     .field = &field(fld::GTV::KOD),
+                     .align = Column::Align::Right},
+                    {.header = "Имя", .field = &field(fld::GTV::NAME1), .picture = "s40"}},
+        .update = "Updatedemo",
+        .search = ListSearch{.name = &field(fld::GTV::NAME1), .prompt = {"Фрагмент:"}},
+        .details = {{.use = "?NAME2", .prompt = "Описание", .field = &field(fld::GTV::NAME2)}},
+        .shown_at_open = {ListAction::Insert},
+        .help_text = "Справка",
+        .rows = 5,
+    });
+    list.on_refresh([&] { list.apply_mode(dict::globals().LIST_MODE_GTV); });
+    list.on_select([] { dict::globals().PICK_GTV = dict::thread_records().GTV.KOD(); });
+    list.run();
+}
+
+void run_demo_form(const std::string&) {
+    FormWindow f(FormSpec{
+        .procedure = "Updatedemo",
+        .caption = "Группа",
+        .file = FileId::GTV,
+        .tab = "Группа",
+        .fields = {{.prompt = {"Код:"}, .field = &field(fld::GTV::KOD)},
+                   {.prompt = {"Имя:", "(полное)"},
+                    .field = &field(fld::GTV::NAME1),
+                    .kind = FieldKind::Text,
+                    .picture = "s255",
+                    .lines = 2},
+                   {.prompt = {"Вид:"},
+                    .field = &field(fld::GTV::NAME3),
+                    .kind = FieldKind::Option,
+                    .choices = {"А", "П"},
+                    .notes = {"А - первый", "П - второй"}},
+                   {.prompt = {"Вид счета:"},
+                    .field = &field(fld::GTV::NAME3),
+                    .kind = FieldKind::Display,
+                    .picture = "s1",
+                    .buttons = {{.use = "?Pick", .caption = "Выбрать"}}}},
+        .ok_tip = {"Записать"},
+    });
+    f.run();
+}
+
+class ListWindowTest : public DataFolderTest {
+  protected:
+    ListWindowTest() {
+        register_procedure("demo_tab", run_demo_list);
+        register_procedure("Updatedemo", run_demo_form);
+        for (const char* name : {"Хлеб и молоко", "ХЛЕБОБУЛОЧНЫЕ", "Ёлки", "Транспорт", " Хлеб"})
+            add(FileId::GTV, [&](dict::ThreadRecords& r) {
+                r.GTV.set_NAME1(ansi(name));
+                r.GTV.set_NAME2(ansi(std::string("о ") + name));
+            });
+    }
+    ~ListWindowTest() override {
+        unregister_procedure("demo_tab");
+        unregister_procedure("Updatedemo");
+    }
+    // Places of the visible buttons of the window, left to right.
+    std::vector<Rect> button_places() {
+        std::vector<Rect> out;
+        ViewPtr v = driver_.current();
+        for (const ControlView& c : v->controls)
+            if (c.kind == ControlKind::Button && is_visible(*v, c.id)) out.push_back(c.at);
+        return out;
+    }
+};
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST_F(ListWindowTest, ModesShowTheirButtonsAndNoTwoVisibleButtonsOverlap) {
+    struct Case {
+        int mode;
+        std::vector<const char*> shown, hidden;
+    };
+    const Case cases[] = {
+        {0, {"&Добавить"}, {"&Выбрать", "&Изменить", "&Удалить", "&View"}},
+        {1, {"&Добавить", "&Изменить", "&Удалить"}, {"&Выбрать", "&View"}},
+        {2, {"&Добавить", "&Выбрать"}, {"&Изменить", "&Удалить", "&View"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        dict::globals().LIST_MODE_GTV = static_cast<std::int16_t>(c.mode);
+        ASSERT_EQ(driver_.call("demo_tab"), "");
+        for (const char* b : c.shown)
+            EXPECT_TRUE(driver_.visible(b)) << b;
+        for (const char* b : c.hidden)
+            EXPECT_FALSE(driver_.visible(b)) << b;
+        const std::vector<Rect> places = button_places();
+        for (std::size_t i = 0; i < places.size(); ++i)
+            for (std::size_t k = i + 1; k < places.size(); ++k)
+                EXPECT_FALSE(overlap(places[i], places[k])) << i << " " << k;
+        ASSERT_EQ(driver_.press("&Закрыть"), "");
+    }
+}
+
+TEST_F(ListWindowTest, FragmentSearchResetAndTheBoxUnderTheList) {
+    ASSERT_EQ(driver_.call("demo_tab"), "");
+    EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(driver_.text("?NAME2"), "о Хлеб и молоко");
+    struct Case {
+        const char* fragment;
+        std::vector<std::string> codes;
+    };
+    const Case cases[] = {
+        {"ХЛЕБ", {"1", "2", "5"}},     // any letter case, Cyrillic
+        {"ёл", {"3"}},                 // Ё lower-cased too
+        {" хлеб", {"5"}},              // leading blanks count
+        {"хлеб   ", {"1", "2", "5"}},  // trailing blanks do not
+        {"нет такого", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        ASSERT_EQ(driver_.type("?NAME_P", c.fragment), "");
+        ASSERT_EQ(driver_.press("Поиск по фрагменту имени"), "");
+        ASSERT_EQ(driver_.focus("?Browse:1"), "");
+        ASSERT_EQ(driver_.key("Home"), "");
+        EXPECT_EQ(column(0), c.codes);
+    }
+    ASSERT_EQ(driver_.press("Сброс результатов поиска"), "");
+    EXPECT_EQ(driver_.text("?NAME_P"), "");
+    ASSERT_EQ(driver_.focus("?Browse:1"), "");
+    ASSERT_EQ(driver_.key("Home"), "");
+    EXPECT_EQ(column(0).size(), 5u);
+    ASSERT_EQ(driver_.select(4), "");
+    EXPECT_EQ(driver_.text("?NAME2"), "о Транспорт");
+}
+
+TEST_F(ListWindowTest, SelectHandsTheCodeOverAndTheFormSavesThroughTheList) {
+    dict::globals().LIST_MODE_GTV = 2;
+    ASSERT_EQ(driver_.call("demo_tab"), "");
+    ASSERT_EQ(driver_.press("&Добавить"), "");
+    ASSERT_EQ(procedure(), "Updatedemo");
+    EXPECT_EQ(utf8(driver_.current()->caption), "Запись будет добавлена");
+    EXPECT_EQ(driver_.text("?GTV:KOD"), "6");
+    ASSERT_EQ(driver_.type("?GTV:NAME1", "  Связь\nи интернет"), "");
+    ASSERT_EQ(driver_.type("?GTV:NAME3", "П"), "");
+    EXPECT_EQ(driver_.text("?GTV:NAME3:2"), "П");
+    EXPECT_NE(driver_.type("?GTV:NAME3", "Б"), "");  // no such radio
+    ASSERT_EQ(driver_.press("&OK"), "");
+    ASSERT_EQ(procedure(), "demo_tab");
+    EXPECT_EQ(driver_.text("?NAME2"), "");  // the new group, positioned on, has no description
+    ASSERT_EQ(driver_.press("&Выбрать"), "");
+    EXPECT_EQ(dict::globals().PICK_GTV.load(), 6u);
+    std::string stored;
+    each(FileId::GTV, 0, [&](dict::ThreadRecords& r) {
+        if (r.GTV.KOD() == 6)
+            stored = utf8(trim_right(r.GTV.NAME1())) + "|" + utf8(trim_right(r.GTV.NAME3()));
+    });
+    EXPECT_EQ(stored, "  Связь\nи интернет|П");
+}
+
+}  // namespace
+}  // namespace fb::ui
