@@ -11,6 +11,8 @@
 #include "app/main_frame.h"
 #include "app/procedures.h"
 #include "app/startup.h"
+#include "documents/procedures.h"
+#include "lists/procedures.h"
 #include "tools/procedures.h"
 #include "ui/qt/qt_renderer.h"
 #include "ui/script_runner.h"
@@ -18,6 +20,8 @@
 int main(int argc, char** argv) {
     fb::app::register_procedures();
     fb::tools::register_tool_procedures();
+    fb::lists::register_list_procedures();
+    fb::documents::register_document_procedures();
     fb::app::StartupOptions options;
     if (argc >= 2 && std::strcmp(argv[1], "--script") == 0) {
         if (argc != 3) {

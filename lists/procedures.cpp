@@ -1,0 +1,8 @@
+#include "lists/procedures.h"
+
+namespace fb::lists {
+
+void register_list_procedures() {
+}
+
+}  // namespace fb::lists
