@@ -30,7 +30,16 @@ TEST_F(GtvTab, ModesShowTheirButtonsAndSelectHandsTheCodeOver) {
             EXPECT_FALSE(driver_.visible(b)) << b;
         ASSERT_EQ(driver_.press("&Закрыть"), "");
     }
+    // A refresh while picking shows insert and select and leaves change and
+    // delete as a maintenance refresh showed them.
+    dict::globals().LIST_MODE_GTV = 1;
     ASSERT_EQ(driver_.call("gtv_tab"), "");
+    dict::globals().LIST_MODE_GTV = 2;
+    ASSERT_EQ(driver_.press("&Добавить"), "");
+    ASSERT_EQ(driver_.press("&Закрыть"), "");
+    ASSERT_EQ(procedure(), "gtv_tab");
+    for (const char* b : {"&Добавить", "&Выбрать", "&Изменить", "&Удалить"})
+        EXPECT_TRUE(driver_.visible(b)) << b;
     ASSERT_EQ(driver_.type("?Browse:1", "3"), "");
     ASSERT_EQ(driver_.press("&Выбрать"), "");
     EXPECT_EQ(procedure(), "");

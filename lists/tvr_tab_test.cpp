@@ -134,9 +134,16 @@ TEST_F(TvrTab, FragmentSearchIgnoresLetterCaseAndWorksWithThePickedGroup) {
     EXPECT_EQ(codes(), (Codes{"2"}));
 }
 
-TEST_F(TvrTab, SelectHandsTheCodeOverInPickTvr) {
-    dict::globals().LIST_MODE_TVR = 2;
+TEST_F(TvrTab, RefreshWhilePickingHidesChangeAndDeleteAndSelectHandsTheCodeOver) {
+    dict::globals().LIST_MODE_TVR = 1;
     ASSERT_EQ(driver_.call("tvr_tab"), "");
+    dict::globals().LIST_MODE_TVR = 2;
+    ASSERT_EQ(driver_.press("&Добавить"), "");
+    ASSERT_EQ(driver_.press("&Закрыть"), "");
+    ASSERT_EQ(procedure(), "tvr_tab");
+    EXPECT_TRUE(driver_.visible("&Выбрать"));
+    EXPECT_FALSE(driver_.visible("&Изменить"));
+    EXPECT_FALSE(driver_.visible("&Удалить"));
     ASSERT_EQ(driver_.select(4), "");
     ASSERT_EQ(driver_.press("&Выбрать"), "");
     EXPECT_EQ(procedure(), "");
