@@ -1,8 +1,11 @@
 #include "lists/procedures.h"
 
+#include "lists/goods.h"
+
 namespace fb::lists {
 
 void register_list_procedures() {
+    register_goods_procedures();
 }
 
 }  // namespace fb::lists
