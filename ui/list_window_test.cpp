@@ -3,6 +3,7 @@
 #include "ui/data_folder_test.h"
 #include "ui/form_window.h"
 #include "ui/procedure.h"
+#include "ui/request.h"
 
 namespace fb::ui {
 namespace {
@@ -171,6 +172,17 @@ TEST_F(ListWindowTest, SelectHandsTheCodeOverAndTheFormSavesThroughTheList) {
             stored = utf8(trim_right(r.GTV.NAME1())) + "|" + utf8(trim_right(r.GTV.NAME3()));
     });
     EXPECT_EQ(stored, "  Связь\nи интернет|П");
+}
+
+TEST_F(ListWindowTest, ClosedWithoutChoosingARecordTheListAnswersCancelled) {
+    dict::globals().LIST_MODE_GTV = 2;
+    ASSERT_EQ(driver_.call("demo_tab"), "");
+    ASSERT_EQ(driver_.press("&Закрыть"), "");
+    EXPECT_EQ(last_outcome().response, Response::Cancelled);
+    ASSERT_EQ(driver_.call("demo_tab"), "");
+    ASSERT_EQ(driver_.select(2), "");
+    ASSERT_EQ(driver_.press("&Выбрать"), "");
+    EXPECT_EQ(last_outcome().response, Response::Completed);
 }
 
 }  // namespace
