@@ -95,6 +95,19 @@ TEST_F(UpdateSby, InsertShowsTheWholeFormRecomputesTheBalancesAndSavesWhatWasTyp
     EXPECT_EQ(driver_.find("&OK")->tooltip, Rows{ui::ansi("Записать запись в базу")});
     EXPECT_TRUE(driver_.visible("&Закрыть"));
     EXPECT_TRUE(driver_.visible("&Help"));
+    // No two controls share a place (radios sit inside their option, all on the sheet).
+    std::vector<const ui::ControlView*> placed;
+    for (const ui::ControlView& c : driver_.current()->controls)
+        if (c.kind != ui::ControlKind::Radio && c.kind != ui::ControlKind::Sheet &&
+            c.kind != ui::ControlKind::Tab)
+            placed.push_back(&c);
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (std::size_t k = i + 1; k < placed.size(); ++k) {
+            const ui::Rect &a = placed[i]->at, &b = placed[k]->at;
+            EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
+                << ui::utf8(placed[i]->text) << placed[i]->use << " / " << ui::utf8(placed[k]->text)
+                << placed[k]->use;
+        }
 
     // A new record starts cleared, with its internal number taken.
     const std::pair<const char*, const char*> cleared[] = {
@@ -299,17 +312,28 @@ TEST_F(UpdateSby, BadInputIsRefusedAndTheFormStaysOpenWithWhatWasTyped) {
     ASSERT_EQ(procedure(), kSbyTabProcedure);
     EXPECT_EQ(numbers(), (Rows{"000000010", "000000011", "000000020"}));
 
-    // A stored type outside the list is refused on the next save too.
+    // A stored type outside the list is refused on the next save too, and a
+    // change to a number another account has is refused by its key.
     ASSERT_EQ(driver_.select(3), "");
     ASSERT_EQ(driver_.press("&Изменить"), "");
     EXPECT_EQ(driver_.text("?SBY:PRI:2"), "A");
     EXPECT_EQ(driver_.text("?SV"), "0.00");  // neither type: no balance
+    enter({.nom = "10"});
     ASSERT_EQ(driver_.press("&OK"), "");
     EXPECT_EQ(message(), list + "SBY:pri должно быть в списке: 'А','П'.");
     enter({.type = "П"});
     ASSERT_EQ(driver_.press("&OK"), "");
+    EXPECT_EQ(message(),
+              "Ошибка дублирования в ключе|Добавление этой записи создает дублирование для "
+              "ключа: SBY:key2");
+    ASSERT_EQ(procedure(), kUpdateSbyProcedure);
+    EXPECT_EQ(driver_.text("?SBY:PRI"), "П");
+    EXPECT_EQ(text(stored(latin)->NOM()), "20");
+    enter({.nom = "21"});
+    ASSERT_EQ(driver_.press("&OK"), "");
     ASSERT_EQ(procedure(), kSbyTabProcedure);
     EXPECT_EQ(text(stored(latin)->PRI()), "П");
+    EXPECT_EQ(text(stored(latin)->NOM()), "21");
 }
 
 // Another copy of the program changes or deletes the account while the form
