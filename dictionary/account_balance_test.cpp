@@ -17,7 +17,7 @@ TEST(AccountBalance, ActiveDebitMinusCreditPassiveTheReverseOtherTypesNone) {
         {ansi("А"), 100, 30, 9000, 2700, AccountBalance{70, 6300}},
         {ansi("П"), 100, 30, 9000, 2700, AccountBalance{-70, -6300}},
         {ansi("П"), 30, 100, 0, 50.5, AccountBalance{70, 50.5}},
-        {ansi("А "), 0, 0, 0, 0, AccountBalance{0, 0}},  // as a STRING field pads it
+        {ansi("А "), 0, 0, 0, 0, AccountBalance{0, 0}},             // as a STRING field pads it
         {ansi("А"), 0.1, 0.3, 1, 1, AccountBalance{0.1 - 0.3, 0}},  // not rounded
         // A rouble account in a currency operation: the two balances differ.
         {ansi("А"), 10, 0, 10, 500, AccountBalance{10, -490}},

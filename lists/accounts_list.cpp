@@ -11,7 +11,6 @@ namespace fb::lists {
 using dict::field;
 namespace fld = dict::fld;
 using ui::Column;
-using ui::ListAction;
 
 void run_accounts_list(AccountsList which) {
     const bool debit = which == AccountsList::Debit;
