@@ -333,9 +333,19 @@ std::optional<std::string> parse_text(const Picture& p, std::string_view typed) 
         if (typed.size() > static_cast<std::size_t>(p.width())) return std::nullopt;
         return std::string(typed);
     }
+    // The field keeps the number as it was typed, so it takes only what the
+    // picture writes: no more decimal places than it shows (a whole-number
+    // picture takes no point at all) and no thousands commas where it shows
+    // none. An account number typed as 1.5 is refused, not stored as 2.
+    const std::string_view t = trim(typed);
+    const auto dot = t.find('.');
+    if (dot != std::string_view::npos &&
+        (p.decimals() == 0 || t.size() - dot - 1 > static_cast<std::size_t>(p.decimals())))
+        return std::nullopt;
+    if (!p.thousands() && t.find(',') != std::string_view::npos) return std::nullopt;
     const auto value = parse(p, typed);
     if (!value) return std::nullopt;
-    if (trim(typed).empty()) return std::string();
+    if (t.empty()) return std::string();
     return plain_number(*value);
 }
 

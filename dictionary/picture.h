@@ -83,7 +83,9 @@ std::optional<double> parse(const Picture& picture, std::string_view typed);
 // Typed text for a text field. A text picture takes the text when it fits
 // its width (trailing blanks removed); any other picture reads the value as
 // above and gives its decimal text ("123"; blank typed text gives an empty
-// field).
+// field). A number picture takes no more decimal places than it shows (none
+// for a whole-number picture such as an account number's "n09b") and no
+// commas unless it shows thousands, so nothing typed is rounded or regrouped.
 std::optional<std::string> parse_text(const Picture& picture, std::string_view typed);
 
 }  // namespace fb::dict

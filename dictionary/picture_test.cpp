@@ -268,5 +268,36 @@ TEST(Picture, TypedTextForTextFields) {
     EXPECT_EQ(parse_text(pic("n09b"), "1234567890"), std::nullopt);
 }
 
+TEST(Picture, TextThroughANumberPictureTakesOnlyWhatThePictureWrites) {
+    struct Case {
+        const char* picture;
+        const char* typed;
+        std::optional<std::string> stored;
+    } cases[] = {
+        {"n09b", "999999999", "999999999"},
+        {"n09b", " 12 ", "12"},
+        {"n09b", "0000000012", "12"},   // leading zeros: still a number of two digits
+        {"n09b", "1.5", std::nullopt},  // not rounded to 2
+        {"n09b", "12.", std::nullopt},
+        {"n09b", "12.0", std::nullopt},
+        {"n09b", ".5", std::nullopt},
+        {"n09b", "-5", std::nullopt},
+        {"n09b", "-0", std::nullopt},
+        {"n09b", "+5", std::nullopt},
+        {"n09b", "1e5", std::nullopt},
+        {"n09b", "1,234", std::nullopt},  // no thousands in the picture
+        {"n09b", "12 34", std::nullopt},
+        {"n09b", "abc", std::nullopt},
+        {"n09b", "9999999999", std::nullopt},
+        {"n09", "1.5", std::nullopt},
+        {"n-_15.2", "-1.25", "-1.25"},
+        {"n-_15.2", "1.255", std::nullopt},  // more places than the picture shows
+        {"n-15.2", "1,234.5", "1234.5"},     // thousands shown: commas read
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_text(pic(c.picture), c.typed), c.stored)
+            << c.picture << " '" << c.typed << "'";
+}
+
 }  // namespace
 }  // namespace fb::dict

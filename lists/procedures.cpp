@@ -1,10 +1,12 @@
 #include "lists/procedures.h"
 
+#include "lists/accounts_plan.h"
 #include "lists/goods.h"
 
 namespace fb::lists {
 
 void register_list_procedures() {
+    register_accounts_plan_procedures();
     register_goods_procedures();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "dictionary/picture.h"
 #include "dictionary/record_buffer.h"
 #include "ui/display_format.h"
 #include "ui/text.h"
@@ -30,9 +31,17 @@ bool FileRowSource::seek(const std::string& value) {
     }
     const dict::FieldDef& f = fields[k.components[0]];
     switch (f.type) {
-        case dict::FieldType::STRING:
-            dict::write_text(f, record, value);
+        case dict::FieldType::STRING: {
+            // A text field shown through a number picture (an account number
+            // shown zero-filled) is looked for as it is stored: what was typed
+            // read through that picture, or as typed when it does not read.
+            std::optional<std::string> stored;
+            if (const auto p = dict::Picture::parse(f.picture);
+                p && p->kind() == dict::Picture::Kind::Number)
+                stored = dict::parse_text(*p, value);
+            dict::write_text(f, record, stored ? *stored : value);
             break;
+        }
         case dict::FieldType::DATE: {
             std::optional<Value> day = read_value(trim_right(value), "d6", Value{0.0});
             dict::write_number(f, record, day ? number_of(*day) : 0.0);

@@ -5,8 +5,10 @@
 // A position is the engine's position of a row in a key's order (the key
 // value and the record number), so repositioning finds that row again, or
 // the first row after it when it has gone. The locator puts the typed value
-// into the key's first field (the other key fields at their lowest) and
-// reads the first row at or after it.
+// into the key's first field (the other key fields at their lowest; a text
+// field with a number picture takes the value as that picture reads it, so
+// "000000010" finds the account number "10") and reads the first row at or
+// after it.
 //
 // A list window over a file, and its form:
 //   dict::relation_manager(FileId::SBY).open();                 // init

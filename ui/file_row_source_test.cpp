@@ -14,6 +14,7 @@
 #include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 #include "ui/browse.h"
+#include "ui/data_folder_test.h"
 #include "ui/display_format.h"
 #include "ui/file_record_store.h"
 #include "ui/headless_driver.h"
@@ -413,6 +414,31 @@ TEST_F(FileListTest, AScriptWorksTheListOverTheFile) {
     ASSERT_EQ(d().key("End"), "");
     EXPECT_EQ(column(0).back(), std::to_string(kRows + 1));
     EXPECT_EQ(column(3).back(), "Из сценария");
+}
+
+// The locator on a text key whose field has a number picture (an account
+// number stored as "10" and shown as "000000010").
+class NumberTextKey : public DataFolderTest {};
+
+TEST_F(NumberTextKey, TheLocatorReadsWhatIsTypedThroughTheFieldsPicture) {
+    for (const char* nom : {"2", "10", "3"})
+        add(FileId::SBY, [&](dict::ThreadRecords& r) { r.SBY.set_NOM(nom); });
+    dict::FileUse use(FileId::SBY);
+    FileRowSource rows(use.file(), {dict::key_number(dict::keys::SBY::KEY2)});
+    struct Case {
+        const char* typed;
+        const char* found;  // nullptr: no row at or after it
+    } cases[] = {
+        {"000000010", "10"}, {"1", "10"}, {"02", "2"},    {"25", "3"},
+        {"0000000003", "3"}, {"", "10"},  {"x", nullptr},  // not a number: looked for as typed
+    };
+    for (const Case& c : cases) {
+        const bool found = rows.seek(c.typed);
+        EXPECT_EQ(found, c.found != nullptr) << c.typed;
+        if (found && c.found) {
+            EXPECT_EQ(trim_right(dict::thread_records().SBY.NOM()), c.found) << c.typed;
+        }
+    }
 }
 
 }  // namespace

@@ -192,23 +192,23 @@ void FormWindow::run() {
         for (int b : field_buttons_)
             w_.disable(b);
     while (auto e = w_.accept()) {
+        // The displays show their values again after every event, also after
+        // the refresh of an opening or a focus regained.
         if (own_ && own_(*e)) {
             show_displays();
             continue;
         }
-        if (form_->take(*e)) {
-            show_displays();
-            continue;
+        const bool taken = form_->take(*e);
+        if (!taken && e->kind == EventKind::Accepted && e->control != 0) {
+            if (e->control == help_) {
+                run_help_window(spec_.procedure + "_help", ansi(spec_.help_title),
+                                ansi(spec_.help_text));
+            } else if (w_.bound(e->control)) {
+                // A value taken from a field: what depends on it is recomputed.
+                form_->refresh();
+            }
         }
-        if (e->kind != EventKind::Accepted || e->control == 0) continue;
-        if (e->control == help_) {
-            run_help_window(spec_.procedure + "_help", ansi(spec_.help_title),
-                            ansi(spec_.help_text));
-        } else if (w_.bound(e->control)) {
-            // A value taken from a field: what depends on it is recomputed and shown.
-            form_->refresh();
-            show_displays();
-        }
+        show_displays();
     }
 }
 

@@ -238,6 +238,8 @@ void ListWindow::run() {
         } else if (browse_->take(*e)) {
             // the list's own
         } else if (pressed && e->control == close_) {
+            // Closed without a record chosen: the caller is told so.
+            if (!browse_->selected()) set_response(Response::Cancelled);
             w_.close();
             continue;
         } else if (pressed && e->control == help_) {

@@ -3,6 +3,7 @@
 #include "ui/data_folder_test.h"
 #include "ui/form_window.h"
 #include "ui/procedure.h"
+#include "ui/request.h"
 
 namespace fb::ui {
 namespace {
@@ -36,6 +37,7 @@ void run_demo_list(const std::string&) {
 }
 
 void run_demo_form(const std::string&) {
+    double length = 0;  // of the name, computed by the refresh
     FormWindow f(FormSpec{
         .procedure = "Updatedemo",
         .caption = "Группа",
@@ -56,8 +58,16 @@ void run_demo_form(const std::string&) {
                     .field = &field(fld::GTV::NAME3),
                     .kind = FieldKind::Display,
                     .picture = "s1",
-                    .buttons = {{.use = "?Pick", .caption = "Выбрать"}}}},
+                    .buttons = {{.use = "?Pick", .caption = "Выбрать"}}},
+                   {.prompt = {"Длина:"},
+                    .variable = "LEN",
+                    .value = bind(length),
+                    .kind = FieldKind::Display,
+                    .picture = "n3"}},
         .ok_tip = {"Записать"},
+    });
+    f.on_refresh([&] {
+        length = static_cast<double>(trim_right(dict::thread_records().GTV.NAME1()).size());
     });
     f.run();
 }
@@ -171,6 +181,28 @@ TEST_F(ListWindowTest, SelectHandsTheCodeOverAndTheFormSavesThroughTheList) {
             stored = utf8(trim_right(r.GTV.NAME1())) + "|" + utf8(trim_right(r.GTV.NAME3()));
     });
     EXPECT_EQ(stored, "  Связь\nи интернет|П");
+}
+
+TEST_F(ListWindowTest, ClosedWithoutChoosingARecordTheListAnswersCancelled) {
+    dict::globals().LIST_MODE_GTV = 2;
+    ASSERT_EQ(driver_.call("demo_tab"), "");
+    ASSERT_EQ(driver_.press("&Закрыть"), "");
+    EXPECT_EQ(last_outcome().response, Response::Cancelled);
+    ASSERT_EQ(driver_.call("demo_tab"), "");
+    ASSERT_EQ(driver_.select(2), "");
+    ASSERT_EQ(driver_.press("&Выбрать"), "");
+    EXPECT_EQ(last_outcome().response, Response::Completed);
+}
+
+TEST_F(ListWindowTest, AFormShowsWhatItsRefreshComputesFromTheOpeningOn) {
+    dict::globals().LIST_MODE_GTV = 1;
+    ASSERT_EQ(driver_.call("demo_tab"), "");
+    ASSERT_EQ(driver_.select(4), "");  // "Транспорт"
+    ASSERT_EQ(driver_.press("&Изменить"), "");
+    ASSERT_EQ(procedure(), "Updatedemo");
+    EXPECT_EQ(driver_.text("?LEN"), "9");
+    ASSERT_EQ(driver_.type("?GTV:NAME1", "Такси"), "");
+    EXPECT_EQ(driver_.text("?LEN"), "5");
 }
 
 }  // namespace

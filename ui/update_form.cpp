@@ -135,6 +135,9 @@ bool UpdateForm::save() {
                 : request_ == Request::Delete ? store_.remove()
                                               : false;
     if (!done) {
+        // A write refused because the record changed elsewhere has read it
+        // again: what the form computes from it follows.
+        refresh();
         w_.display();
         return false;
     }

@@ -3,11 +3,11 @@
 // insert, makes the fields read-only for a view; OK accepts every field (the
 // procedure's own field acceptance, then the file's field checks; a failure
 // puts the focus on its field and keeps the form open) and saves by the
-// request; cancel asks the cancel question (message 10) when an insert or a
-// change has changed fields. Ctrl+H in a field registered for history
-// restores the value the same form last saved in it. A form may refuse
-// requests it does not serve and may offer to add another record after an
-// insert.
+// request (a save the store refuses keeps the form open and refreshes it,
+// since the store may have read the record again); cancel asks the cancel question (message 10)
+// when an insert or a change has changed fields. Ctrl+H in a field registered for history restores
+// the value the same form last saved in it. A form may refuse requests it does not serve and may
+// offer to add another record after an insert.
 #pragma once
 
 #include <functional>

@@ -24,7 +24,8 @@ struct Table {
     } buffer;
     int cancelled_primes = 0;
     int refreshes = 0;
-    std::vector<Request> refused;  // requests the form does not serve
+    std::string changed_elsewhere;  // the next change finds this name stored instead
+    std::vector<Request> refused;   // requests the form does not serve
     bool ask_another = false;
     std::string buffer_name() const { return std::string(trim_right({buffer.name, 20})); }
     void load(long kod) {
@@ -75,6 +76,13 @@ class TableStore : public RecordStore {
     void cancel_prime() override { ++t_.cancelled_primes; }
     bool insert() override { return t_.rows.emplace(t_.buffer.kod, t_.buffer_name()).second; }
     bool change() override {
+        if (!t_.changed_elsewhere.empty()) {
+            // Refused, with the record as it is now read again.
+            t_.rows[t_.buffer.kod] = t_.changed_elsewhere;
+            t_.changed_elsewhere.clear();
+            t_.load(t_.buffer.kod);
+            return false;
+        }
         t_.rows[t_.buffer.kod] = t_.buffer_name();
         return true;
     }
@@ -378,6 +386,23 @@ TEST_F(UpdateFormTest, ARecordThatHasGoneIsReportedAndTheListReRead) {
     EXPECT_FALSE(d.dialog());
     EXPECT_EQ(caption(), "Запись будет добавлена");
     EXPECT_EQ(d.text("?KOD"), "1");
+}
+
+TEST_F(UpdateFormTest, AChangeTheStoreRefusesKeepsTheFormOpenAndRefreshesIt) {
+    ASSERT_EQ(d.call("tst_tab"), "");
+    ASSERT_EQ(d.select(2), "");
+    ASSERT_EQ(d.press("&Изменить"), "");
+    EXPECT_EQ(t.refreshes, 1);
+    ASSERT_EQ(d.type("?NAME", "Мой банк"), "");
+    t.changed_elsewhere = ansi("Чужой банк");
+    ASSERT_EQ(d.press("&OK"), "");
+    EXPECT_EQ(caption(), "Запись будет изменена");
+    EXPECT_EQ(d.text("?NAME"), "Чужой банк");  // as it is stored now
+    EXPECT_EQ(t.refreshes, 2);
+    ASSERT_EQ(d.type("?NAME", "Мой банк"), "");
+    ASSERT_EQ(d.press("&OK"), "");
+    EXPECT_EQ(caption(), "Таблица");
+    EXPECT_EQ(t.rows.at(2), ansi("Мой банк"));
 }
 
 TEST_F(UpdateFormTest, AddAnotherKeepsTheFormOnANewRecordOnYes) {
