@@ -14,6 +14,7 @@
 #include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 #include "ui/browse.h"
+#include "ui/data_folder_test.h"
 #include "ui/display_format.h"
 #include "ui/file_record_store.h"
 #include "ui/headless_driver.h"
@@ -413,6 +414,31 @@ TEST_F(FileListTest, AScriptWorksTheListOverTheFile) {
     ASSERT_EQ(d().key("End"), "");
     EXPECT_EQ(column(0).back(), std::to_string(kRows + 1));
     EXPECT_EQ(column(3).back(), "Из сценария");
+}
+
+// A list's steps read the rows without their memos; repositioning on a row
+// reads it whole, as a list does before its form or hand-over uses the row.
+class FileRowSourceMemos : public DataFolderTest {};
+
+TEST_F(FileRowSourceMemos, StepsLeaveTheMemosAndRepositioningReadsTheRowWhole) {
+    for (const char* body : {"body 1", "body 2", "body 3"})
+        add(FileId::FBD,
+            [&](dict::ThreadRecords&) { dict::file_manager(FileId::FBD).memo() = body; });
+    dict::FileUse use(FileId::FBD);
+    FileRowSource rows(use.file(), {0});
+    use.file().memo() = "untouched";
+    ASSERT_TRUE(rows.first());
+    ASSERT_TRUE(rows.next());
+    const Position second = rows.position();
+    ASSERT_TRUE(rows.next());
+    ASSERT_TRUE(rows.previous());
+    ASSERT_TRUE(rows.last());
+    ASSERT_TRUE(rows.seek("1"));
+    EXPECT_EQ(dict::thread_records().FBD.KOD(), 1u);
+    EXPECT_EQ(use.file().memo(), "untouched");
+    ASSERT_TRUE(rows.reposition(second));
+    EXPECT_EQ(dict::thread_records().FBD.KOD(), 2u);
+    EXPECT_EQ(trim_right(use.file().memo()), "body 2");
 }
 
 }  // namespace

@@ -190,6 +190,7 @@ void ListWindow::lay_buttons() {
 }
 
 bool ListWindow::prepare_row() {
+    if (row_read_) row_read_();
     if (spec_.search && !trim_right(name_p_).empty()) {
         const dict::FieldDef& name = *spec_.search->name;
         const std::span<char> record = dict::thread_records().bytes(name.file);
