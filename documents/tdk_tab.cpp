@@ -23,7 +23,8 @@ void run_tdk_tab() {
                      .align = ui::Column::Align::Right},
                     {.header = "Краткое наименование документа",
                      .field = &field(fld::FBD::NAME),
-                     .picture = "s255"}},
+                     .picture = "s255",
+                     .width = 760}},
         .update = kUpdateFbdProcedure,
         .search =
             ui::ListSearch{.name = &field(fld::FBD::NAME),
@@ -39,6 +40,7 @@ void run_tdk_tab() {
                      "Документы перечислены в порядке ввода. Поиск находит документы, в "
                      "кратком наименовании которых есть набранный фрагмент, без учета "
                      "регистра букв; текст документа при поиске не просматривается.",
+        .width = 900,
     });
     list.on_row_read([] { dict::apply_case_table(); });
     list.run();
