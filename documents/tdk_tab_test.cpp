@@ -118,5 +118,25 @@ TEST_F(TdkTab, NewDocumentTakesTheNextNumberAndIsListedLastWhateverItsDate) {
     EXPECT_EQ(docs[3].body, "Текст заявления");
 }
 
+TEST_F(TdkTab, DeleteRemovesTheChosenDocumentAfterTheQuestion) {
+    ASSERT_EQ(driver_.call("tdk_tab"), "");
+    ASSERT_EQ(driver_.select(2), "");
+    ASSERT_EQ(driver_.press("&Удалить"), "");
+    ASSERT_EQ(procedure(), "Updatefbd");
+    EXPECT_EQ(ui::utf8(driver_.current()->caption), "Запись будет удалена ???");
+    EXPECT_EQ(driver_.text("?FBD:NAME"), "Договор аренды гаража");
+    ASSERT_EQ(driver_.press("&OK"), "");
+    ASSERT_TRUE(driver_.dialog());
+    ASSERT_EQ(driver_.answer("yes"), "");
+    ASSERT_EQ(procedure(), "tdk_tab");
+    show_from_the_top();
+    EXPECT_EQ(column(1), (std::vector<std::string>{"Письмо в ЖЭК о протечке", "ПИСЬМО В БАНК"}));
+    const auto docs = stored();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0].kod, 1u);
+    EXPECT_EQ(docs[1].kod, 3u);
+    EXPECT_EQ(docs[1].body, "Прошу закрыть счет");
+}
+
 }  // namespace
 }  // namespace fb::documents

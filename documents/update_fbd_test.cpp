@@ -167,5 +167,31 @@ TEST_F(UpdateFbd, ChangedBodyAsksBeforeClosingAndNoKeepsTheFormOnItsFirstField) 
     EXPECT_EQ(stored().front().body, "Текст акта");
 }
 
+TEST_F(UpdateFbd, HistoryKeyRestoresTheNumberDateNameAndBodyLastSaved) {
+    ASSERT_EQ(open_form(ui::Request::Insert), "");
+    ASSERT_EQ(driver_.type("?FBD:DATE1", "2.3.2026"), "");
+    ASSERT_EQ(driver_.type("?FBD:NAME", "Претензия"), "");
+    ASSERT_EQ(driver_.type("?FBD:TDK", "  Текст\nпретензии"), "");
+    ASSERT_EQ(driver_.press("&OK"), "");
+    ASSERT_EQ(open_form(ui::Request::Insert), "");
+    struct Case {
+        const char* field;
+        const char* now;       // shown in the new document
+        const char* restored;  // after Ctrl+H
+    } cases[] = {
+        {"?FBD:KOD", "2", "1"},
+        {"?FBD:DATE1", "", "2/03/2026"},
+        {"?FBD:NAME", "", "Претензия"},
+        {"?FBD:TDK", "", "  Текст\nпретензии"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(driver_.text(c.field), c.now);
+        ASSERT_EQ(driver_.focus(c.field), "");
+        ASSERT_EQ(driver_.key("Ctrl+H"), "");
+        EXPECT_EQ(driver_.text(c.field), c.restored);
+    }
+}
+
 }  // namespace
 }  // namespace fb::documents
