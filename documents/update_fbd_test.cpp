@@ -152,15 +152,20 @@ TEST_F(UpdateFbd, ChangedBodyAsksBeforeClosingAndNoKeepsTheFormOnItsFirstField) 
     const std::uint32_t kod = add_document(day(1, 4, 2026), "Акт сверки", "Текст акта");
     ASSERT_EQ(open_form(ui::Request::Change, kod), "");
     ASSERT_EQ(driver_.type("?FBD:TDK", "Текст акта, исправленный"), "");
-    ASSERT_EQ(driver_.press("&Закрыть"), "");
-    const auto question = driver_.dialog();
-    ASSERT_TRUE(question);
-    EXPECT_EQ(ui::utf8(question->box.title), "Изменения будут потеряны!");
-    EXPECT_EQ(ui::utf8(question->box.text), "Вы уверены что желаете отменить?");
-    ASSERT_EQ(driver_.answer("no"), "");
-    ASSERT_EQ(procedure(), "Updatefbd");
-    EXPECT_TRUE(driver_.has_focus("?FBD:KOD"));
-    EXPECT_EQ(driver_.text("?FBD:TDK"), "Текст акта, исправленный");
+    // By its button, then by closing the window: both ask, and "no" stays.
+    for (bool button : {true, false}) {
+        SCOPED_TRACE(button);
+        ASSERT_EQ(button ? driver_.press("&Закрыть") : driver_.cancel(), "");
+        const auto question = driver_.dialog();
+        ASSERT_TRUE(question);
+        EXPECT_EQ(ui::utf8(question->box.title), "Изменения будут потеряны!");
+        EXPECT_EQ(ui::utf8(question->box.text), "Вы уверены что желаете отменить?");
+        ASSERT_EQ(driver_.answer("no"), "");
+        ASSERT_EQ(procedure(), "Updatefbd");
+        EXPECT_TRUE(driver_.has_focus("?FBD:KOD"));
+        EXPECT_EQ(driver_.text("?FBD:TDK"), "Текст акта, исправленный");
+        ASSERT_EQ(driver_.focus("?FBD:TDK"), "");
+    }
     ASSERT_EQ(driver_.press("&Закрыть"), "");
     ASSERT_EQ(driver_.answer("yes"), "");
     EXPECT_EQ(procedure(), "");
