@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "dictionary/apply_case_table.h"
 #include "tps/collation.h"
 
 namespace fb::app {
@@ -15,7 +16,7 @@ std::uint8_t g_charset = 0;
 
 void apply_locale(LocaleApplication what) {
     const dict::LocaleSettings& s = dict::locale_settings();
-    tps::apply_current_case_table(s.case_table);
+    dict::apply_case_table();
     if (what.collation) tps::apply_current_sequence(s.collation);
     if (what.aliases) {
         std::lock_guard lk(g_mu);

@@ -194,44 +194,51 @@ bool FileManager::read(const std::function<Status()>& op) {
     return false;
 }
 
-bool FileManager::first(std::uint8_t key) {
+void FileManager::request_read(Memos memos) {
+    if (memos == Memos::Skip && !memos_of(file_).empty())
+        table_.skip_memos();
+    else
+        table_.watch();
+}
+
+bool FileManager::first(std::uint8_t key, Memos memos) {
     return read([&] {
         Status s = table_.set_key(key);
         if (!s.ok()) return s;
-        table_.watch();
+        request_read(memos);
         return table_.next();
     });
 }
 
-bool FileManager::last(std::uint8_t key) {
+bool FileManager::last(std::uint8_t key, Memos memos) {
     return read([&] {
         Status s = table_.set_key(key);
         if (!s.ok()) return s;
-        table_.watch();
+        request_read(memos);
         return table_.previous();
     });
 }
 
-bool FileManager::next() {
+bool FileManager::next(Memos memos) {
     return read([&] {
-        table_.watch();
+        request_read(memos);
         return table_.next();
     });
 }
 
-bool FileManager::previous() {
+bool FileManager::previous(Memos memos) {
     return read([&] {
-        table_.watch();
+        request_read(memos);
         return table_.previous();
     });
 }
 
-bool FileManager::seek(std::uint8_t key) {
+bool FileManager::seek(std::uint8_t key, Memos memos) {
     return read([&] {
         load_buffer();
         Status s = table_.set_key_value(key);
         if (!s.ok()) return s;
-        table_.watch();
+        request_read(memos);
         return table_.next();
     });
 }

@@ -86,12 +86,20 @@ class FileManager {
     // its messages. Message 42 when the thread has not opened the file.
     bool ensure_open();
 
+    // How a read treats the row's memos and blobs. Read fills their buffers
+    // and watches the row (the change check of a later change). Skip, for
+    // walks that show rows without their memos (a list's steps), leaves the
+    // memo buffers as they were and, in a file that has memos, does not
+    // watch the row, so a step costs no memo reads: read the row again with
+    // Read (reposition, fetch) before using or changing its memos.
+    enum class Memos { Read, Skip };
+
     // Reads into the thread's record buffer.
-    bool first(std::uint8_t key);
-    bool last(std::uint8_t key);
-    bool next();
-    bool previous();
-    bool seek(std::uint8_t key);  // from the buffer's key value
+    bool first(std::uint8_t key, Memos memos = Memos::Read);
+    bool last(std::uint8_t key, Memos memos = Memos::Read);
+    bool next(Memos memos = Memos::Read);
+    bool previous(Memos memos = Memos::Read);
+    bool seek(std::uint8_t key, Memos memos = Memos::Read);  // from the buffer's key value
     // The row with the buffer's key value, or by record number. With `hold`
     // the row is held for this thread until it is written, released or
     // another row is read held (waiting while another program holds it).
@@ -137,6 +145,8 @@ class FileManager {
     friend class RelationManager;
 
     bool may_operate();
+    // Asks the engine to watch the next read, or to skip its memos.
+    void request_read(Memos memos);
     void load_buffer() { to_engine(); }
     void store_buffer() { from_engine(); }
     bool read(const std::function<tps::Status()>& op);

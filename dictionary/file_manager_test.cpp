@@ -219,6 +219,71 @@ TEST_F(FileManagerTest, ReadsWalkAKeyAndAFailedReadLeavesTheBuffer) {
     relation_manager(FileId::SBY).close();
 }
 
+// Steps that skip memos read the rows alone: the memo buffer keeps what it
+// held until a whole read of a row fills it, and that read watches the row,
+// body included, for its change.
+TEST_F(FileManagerTest, StepsSkippingMemosLeaveTheirBuffersAndAWholeReadFillsThem) {
+    relation_manager(FileId::FBD).open();
+    FileManager& fbd = file_manager(FileId::FBD);
+    for (const char* body : {"first body", "second body", "third body"}) {
+        ASSERT_TRUE(fbd.prime());
+        fbd.memo() = body;
+        ASSERT_TRUE(fbd.insert());
+    }
+    using Memos = FileManager::Memos;
+    fbd.memo() = "untouched";
+    struct Step {
+        const char* what;
+        std::function<bool()> read;
+        std::uint32_t kod;
+    } steps[] = {
+        {"first", [&] { return fbd.first(0, Memos::Skip); }, 1},
+        {"next", [&] { return fbd.next(Memos::Skip); }, 2},
+        {"last", [&] { return fbd.last(0, Memos::Skip); }, 3},
+        {"previous", [&] { return fbd.previous(Memos::Skip); }, 2},
+        {"seek",
+         [&] {
+             thread_records().FBD.set_KOD(3);
+             return fbd.seek(0, Memos::Skip);
+         },
+         3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.read());
+        EXPECT_EQ(thread_records().FBD.KOD(), step.kod);
+        EXPECT_EQ(fbd.memo(), "untouched");
+    }
+    ASSERT_TRUE(fbd.first(0, Memos::Skip));
+    ASSERT_TRUE(fbd.next(Memos::Skip));
+    const std::string second = fbd.position(0);
+    ASSERT_TRUE(fbd.last(0, Memos::Skip));
+    ASSERT_TRUE(fbd.reposition(0, second));
+    EXPECT_EQ(trim_right(fbd.memo()), "second body");
+
+    std::thread other([] {
+        build_thread_managers();
+        relation_manager(FileId::FBD).open();
+        thread_records().FBD.set_KOD(2);
+        ASSERT_TRUE(file_manager(FileId::FBD).fetch(0));
+        file_manager(FileId::FBD).memo() = "theirs";
+        EXPECT_TRUE(relation_manager(FileId::FBD).change());
+        relation_manager(FileId::FBD).close();
+        free_thread_managers();
+    });
+    other.join();
+    fbd.memo() = "mine";
+    EXPECT_FALSE(relation_manager(FileId::FBD).change());
+    EXPECT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(trim_right(fbd.memo()), "theirs");
+    fbd.memo() = "mine";
+    ASSERT_TRUE(relation_manager(FileId::FBD).change());
+    thread_records().FBD.set_KOD(2);
+    ASSERT_TRUE(fbd.fetch(0));
+    EXPECT_EQ(trim_right(fbd.memo()), "mine");
+    relation_manager(FileId::FBD).close();
+}
+
 TEST_F(FileManagerTest, DeleteAsksFirstAndNoKeepsTheRecord) {
     relation_manager(FileId::GTV).open();
     add_group("kept");

@@ -14,6 +14,8 @@ namespace fb::dict {
 namespace {
 
 constexpr int kMaxWidth = 4096;
+// Text pictures also show memos, the longest of which holds 64000 characters.
+constexpr int kMaxTextWidth = 64000;
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -246,7 +248,7 @@ std::optional<Picture> Picture::parse(std::string_view t) {
         case 's':
         case 'S':
             p.kind_ = Kind::Text;
-            if (!read_number(t, pos, kMaxWidth, p.width_) || p.width_ == 0) return std::nullopt;
+            if (!read_number(t, pos, kMaxTextWidth, p.width_) || p.width_ == 0) return std::nullopt;
             break;
         case 'd':
         case 'D':

@@ -260,6 +260,10 @@ TEST(Picture, TypedTextForTextFields) {
     EXPECT_EQ(parse_text(pic("s3"), "RUR   "), "RUR");
     EXPECT_EQ(parse_text(pic("s3"), "RURX"), std::nullopt);  // too long: refused
     EXPECT_EQ(parse_text(pic("s3"), ""), "");
+    // As wide as the longest memo, and no wider.
+    EXPECT_EQ(parse_text(pic("s64000"), std::string(64000, 'x'))->size(), 64000u);
+    EXPECT_EQ(parse_text(pic("s64000"), std::string(64001, 'x')), std::nullopt);
+    EXPECT_FALSE(Picture::parse("s64001"));
     // An account number typed into "n09b": stored as its decimal text.
     EXPECT_EQ(parse_text(pic("n09b"), "000000123"), "123");
     EXPECT_EQ(parse_text(pic("n09b"), "0"), "0");

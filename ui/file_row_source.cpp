@@ -51,7 +51,7 @@ bool FileRowSource::seek(const std::string& value) {
             dict::write_number(f, record, std::strtod(value.c_str(), nullptr));
             break;
     }
-    return file_.seek(key());
+    return file_.seek(key(), kStep);
 }
 
 bool FileRowSource::reposition(const Position& position) {
@@ -63,7 +63,7 @@ bool FileRowSource::reposition_buffer() {
     // first row at or after the buffer's key value.
     Position p = file_.position(key());
     if (!p.empty() && file_.reposition(key(), p)) return true;
-    return file_.seek(key());
+    return file_.seek(key(), kStep);
 }
 
 }  // namespace fb::ui

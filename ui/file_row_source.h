@@ -2,6 +2,12 @@
 // file manager of the file, in the order of one of its keys per sort order.
 // Every step leaves the row in the thread's record buffer of the file.
 //
+// The steps of a walk (first, last, next, previous, seek) read rows without
+// their memos and blobs, so a list over documents or pictures reads only
+// what its columns show; repositioning reads the row whole, which is how a
+// list puts its chosen row, memos included, into the buffers before its
+// form or its hand-over uses it.
+//
 // A position is the engine's position of a row in a key's order (the key
 // value and the record number), so repositioning finds that row again, or
 // the first row after it when it has gone. The locator puts the typed value
@@ -40,16 +46,18 @@ class FileRowSource : public RowSource {
     int order() const override { return order_; }
     std::uint8_t key() const { return keys_[order_]; }
 
-    bool first() override { return file_.first(key()); }
-    bool last() override { return file_.last(key()); }
-    bool next() override { return file_.next(); }
-    bool previous() override { return file_.previous(); }
+    bool first() override { return file_.first(key(), kStep); }
+    bool last() override { return file_.last(key(), kStep); }
+    bool next() override { return file_.next(kStep); }
+    bool previous() override { return file_.previous(kStep); }
     bool seek(const std::string& value) override;
     bool reposition(const Position& position) override;
     bool reposition_buffer() override;
     Position position() const override { return file_.position(key()); }
 
   private:
+    static constexpr dict::FileManager::Memos kStep = dict::FileManager::Memos::Skip;
+
     dict::FileManager& file_;
     std::vector<std::uint8_t> keys_;
     int order_ = 0;

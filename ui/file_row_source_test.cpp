@@ -441,5 +441,30 @@ TEST_F(NumberTextKey, TheLocatorReadsWhatIsTypedThroughTheFieldsPicture) {
     }
 }
 
+// A list's steps read the rows without their memos; repositioning on a row
+// reads it whole, as a list does before its form or hand-over uses the row.
+class FileRowSourceMemos : public DataFolderTest {};
+
+TEST_F(FileRowSourceMemos, StepsLeaveTheMemosAndRepositioningReadsTheRowWhole) {
+    for (const char* body : {"body 1", "body 2", "body 3"})
+        add(FileId::FBD,
+            [&](dict::ThreadRecords&) { dict::file_manager(FileId::FBD).memo() = body; });
+    dict::FileUse use(FileId::FBD);
+    FileRowSource rows(use.file(), {0});
+    use.file().memo() = "untouched";
+    ASSERT_TRUE(rows.first());
+    ASSERT_TRUE(rows.next());
+    const Position second = rows.position();
+    ASSERT_TRUE(rows.next());
+    ASSERT_TRUE(rows.previous());
+    ASSERT_TRUE(rows.last());
+    ASSERT_TRUE(rows.seek("1"));
+    EXPECT_EQ(dict::thread_records().FBD.KOD(), 1u);
+    EXPECT_EQ(use.file().memo(), "untouched");
+    ASSERT_TRUE(rows.reposition(second));
+    EXPECT_EQ(dict::thread_records().FBD.KOD(), 2u);
+    EXPECT_EQ(trim_right(use.file().memo()), "body 2");
+}
+
 }  // namespace
 }  // namespace fb::ui

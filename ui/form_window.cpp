@@ -96,6 +96,8 @@ int FormWindow::add_field(const FormField& f, Rect at) {
         use = "?" + std::string(f.field->label);
     else if (!f.variable.empty())
         use = "?" + f.variable;
+    else if (f.kind == FieldKind::Memo)
+        use = "?" + std::string(dict::memos_of(spec_.file)[f.memo].label);
     if (!use.empty() && w_.find(use) != 0) use += ":2";
     const int id = w_.add(control_kind(f.kind), use, {}, at);
     if (f.kind == FieldKind::Option) {
@@ -109,9 +111,14 @@ int FormWindow::add_field(const FormField& f, Rect at) {
     if (f.kind == FieldKind::Picture) return id;
     Binding binding = f.value;
     if (f.kind == FieldKind::Memo) {
-        std::string* memo = &use_.file().memo(f.memo);
-        binding = Binding{[memo] { return Value{*memo}; },
-                          [memo](const Value& v) { *memo = text_of(v); }};
+        // The memo as its text, without the blanks that fill its buffer after
+        // a read, so that a body shown and taken back unchanged is unchanged.
+        // Reached through the manager each time: the engine may replace its
+        // memo buffers as it reads and writes.
+        dict::FileManager* file = &use_.file();
+        const std::size_t memo = f.memo;
+        binding = Binding{[file, memo] { return Value{std::string(trim_right(file->memo(memo)))}; },
+                          [file, memo](const Value& v) { file->memo(memo) = text_of(v); }};
     } else if (f.field) {
         binding = bind_record_field(dict::thread_records().bytes(f.field->file), *f.field);
     }

@@ -13,11 +13,11 @@
 // the displays show their values again after every event. A window's own
 // rules come as hooks: the refresh and its own events.
 //
-// Use names: a field's control is "?" and the field's label ("?SBY:NOM"); a
-// second control on the same field adds ":2"; a window value's is "?" and
-// its name ("?SV"); a prompt's is its control's use and ":Prompt"; "?Sheet",
-// "?Tab:1", "?OK", "?Cancel", "?Help"; a button beside a field the use its
-// spec gives.
+// Use names: a field's control is "?" and the field's label ("?SBY:NOM"), a
+// memo's "?" and the memo's label ("?FBD:TDK"); a second control on the same
+// field adds ":2"; a window value's is "?" and its name ("?SV"); a prompt's
+// is its control's use and ":Prompt"; "?Sheet", "?Tab:1", "?OK", "?Cancel",
+// "?Help"; a button beside a field the use its spec gives.
 #pragma once
 
 #include <cstddef>

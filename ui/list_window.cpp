@@ -77,18 +77,14 @@ void ListWindow::build() {
         const ListSearch& s = *spec_.search;
         int x = kMargin;
         const int lines = static_cast<int>(s.prompt.size());
-        for (int i = 0; i < lines; ++i) {
-            const std::string& line = s.prompt[i];
-            const std::string text = ansi(line);
-            w_.add(ControlKind::Prompt, {}, text,
-                   Rect{x, y + i * 18, static_cast<int>(text.size()) * kCharWidth, 18});
-        }
-        if (lines > 0) {
-            int widest = 0;
-            for (const std::string& line : s.prompt)
-                widest = std::max(widest, static_cast<int>(ansi(line).size()) * kCharWidth);
-            x += widest + kGap;
-        }
+        // Room for the prompt's longest line, with a margin: the window's
+        // font is wider than the average character for some texts.
+        int widest = 0;
+        for (const std::string& line : s.prompt)
+            widest = std::max(widest, static_cast<int>(ansi(line).size()) * kCharWidth + 2 * kGap);
+        for (int i = 0; i < lines; ++i)
+            w_.add(ControlKind::Prompt, {}, ansi(s.prompt[i]), Rect{x, y + i * 18, widest, 18});
+        x += widest;
         name_p_.assign(static_cast<std::size_t>(s.width), ' ');
         const int entry_width = std::min(width_for("s" + std::to_string(s.width), 360), 260);
         name_p_entry_ = w_.add(ControlKind::Entry, "?NAME_P", {}, Rect{x, y, entry_width, kLine});
@@ -190,6 +186,7 @@ void ListWindow::lay_buttons() {
 }
 
 bool ListWindow::prepare_row() {
+    if (row_read_) row_read_();
     if (spec_.search && !trim_right(name_p_).empty()) {
         const dict::FieldDef& name = *spec_.search->name;
         const std::span<char> record = dict::thread_records().bytes(name.file);

@@ -10,9 +10,10 @@
 // (the view request makes it view-only), and lays its controls out itself: a
 // search row, the sheet with the list, the boxes, and a row of buttons laid
 // again whenever buttons are shown or hidden. A window's own rules come as
-// hooks: the row preparation after the search filter, the refresh that
-// decides its buttons (apply_mode() gives the maintenance and picking
-// modes), the hand-over when a row is selected, and its own events.
+// hooks: what runs before each row is tested, the row preparation after the
+// search filter, the refresh that decides its buttons (apply_mode() gives
+// the maintenance and picking modes), the hand-over when a row is selected,
+// and its own events.
 //
 //   ListWindow list(ListSpec{.procedure = "gtv_tab", ...});
 //   list.on_refresh([&] { list.apply_mode(globals().LIST_MODE_GTV); });
@@ -105,6 +106,9 @@ class ListWindow {
     // The fragment typed in the search field (Windows-1251, padded), "" without search.
     const std::string& fragment() const { return name_p_; }
 
+    // Run for every row read, before the row is tested (the search filter,
+    // then the row preparation): puts in force what the test relies on.
+    void on_row_read(std::function<void()> before) { row_read_ = std::move(before); }
     // The window's own row preparation, after the search filter passed the
     // row: computes shown values; false leaves the row out.
     void on_prepare(std::function<bool()> prepare) { prepare_ = std::move(prepare); }
@@ -144,6 +148,7 @@ class ListWindow {
     int select_ = 0, view_ = 0, insert_ = 0, change_ = 0, delete_ = 0, close_ = 0, help_ = 0;
     std::vector<int> details_;  // RichText boxes, by spec_.details
     int buttons_y_ = 0;
+    std::function<void()> row_read_;
     std::function<bool()> prepare_;
     std::function<void()> refresh_;
     std::function<bool(const Event&)> own_;

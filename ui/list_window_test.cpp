@@ -1,5 +1,7 @@
 #include "ui/list_window.h"
 
+#include <atomic>
+
 #include "ui/data_folder_test.h"
 #include "ui/form_window.h"
 #include "ui/procedure.h"
@@ -11,6 +13,9 @@ namespace {
 using dict::field;
 using dict::FileId;
 namespace fld = dict::fld;
+
+// Rows read, and those that reached the row preparation, by the demo list.
+std::atomic<int> g_rows_read{0}, g_rows_prepared{0};
 
 // A list and a form over the goods groups, declared as the program's windows
 // are, with every optional part switched on.
@@ -33,6 +38,8 @@ void run_demo_list(const std::string&) {
     });
     list.on_refresh([&] { list.apply_mode(dict::globals().LIST_MODE_GTV); });
     list.on_select([] { dict::globals().PICK_GTV = dict::thread_records().GTV.KOD(); });
+    list.on_row_read([] { ++g_rows_read; });
+    list.on_prepare([] { return ++g_rows_prepared, true; });
     list.run();
 }
 
@@ -150,6 +157,11 @@ TEST_F(ListWindowTest, FragmentSearchResetAndTheBoxUnderTheList) {
         ASSERT_EQ(driver_.key("Home"), "");
         EXPECT_EQ(column(0), c.codes);
     }
+    // Every row read is seen before the filter tests it; only those it passes are prepared.
+    g_rows_read = g_rows_prepared = 0;
+    ASSERT_EQ(driver_.press("Поиск по фрагменту имени"), "");
+    EXPECT_GE(g_rows_read.load(), 5);
+    EXPECT_EQ(g_rows_prepared.load(), 0);
     ASSERT_EQ(driver_.press("Сброс результатов поиска"), "");
     EXPECT_EQ(driver_.text("?NAME_P"), "");
     ASSERT_EQ(driver_.focus("?Browse:1"), "");

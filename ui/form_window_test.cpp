@@ -1,0 +1,86 @@
+// A form with a memo field over real data files: the body shown and taken
+// back, the change check over it, its length limit.
+#include "ui/form_window.h"
+
+#include "ui/data_folder_test.h"
+#include "ui/procedure.h"
+#include "ui/request.h"
+
+namespace fb::ui {
+namespace {
+
+using dict::FileId;
+
+// The form over document 1, read on its own thread; the body holds at most 20 characters.
+void run_memo_form(const std::string&) {
+    dict::FileUse use(FileId::FBD);
+    dict::thread_records().FBD.set_KOD(1);
+    if (!use.file().fetch(0)) return;
+    FormWindow f(FormSpec{
+        .procedure = "Updatememo",
+        .caption = "Документ",
+        .file = FileId::FBD,
+        .tab = "Документ",
+        .fields = {{.prompt = {"Текст"}, .kind = FieldKind::Memo, .lines = 4, .max_chars = 20}},
+    });
+    f.run();
+}
+
+class FormWindowTest : public DataFolderTest {
+  protected:
+    FormWindowTest() {
+        register_procedure("Updatememo", run_memo_form);
+        add(FileId::FBD, [](dict::ThreadRecords&) {
+            dict::file_manager(FileId::FBD).memo() = ansi("  Две\nстроки");
+        });
+    }
+    ~FormWindowTest() override { unregister_procedure("Updatememo"); }
+
+    std::string stored_body() {
+        std::string body;
+        each(FileId::FBD, 0, [&](dict::ThreadRecords&) {
+            body = utf8(trim_right(dict::file_manager(FileId::FBD).memo()));
+        });
+        return body;
+    }
+    void open_for_change() {
+        set_request(Request::Change);
+        ASSERT_EQ(driver_.call("Updatememo"), "");
+        ASSERT_EQ(procedure(), "Updatememo");
+    }
+};
+
+TEST_F(FormWindowTest, MemoShowsItsBodyAndCancelAsksOnlyWhenTheBodyChanged) {
+    open_for_change();
+    EXPECT_EQ(driver_.text("?FBD:TDK"), "  Две\nстроки");
+    ASSERT_EQ(driver_.type("?FBD:TDK", "  Две\nстроки"), "");  // taken back as it was
+    ASSERT_EQ(driver_.press("&Закрыть"), "");
+    EXPECT_FALSE(driver_.dialog());
+    EXPECT_EQ(procedure(), "");
+
+    open_for_change();
+    ASSERT_EQ(driver_.type("?FBD:TDK", "Другой текст"), "");
+    ASSERT_EQ(driver_.press("&Закрыть"), "");
+    ASSERT_TRUE(driver_.dialog());
+    ASSERT_EQ(driver_.answer("yes"), "");
+    EXPECT_EQ(procedure(), "");
+    EXPECT_EQ(stored_body(), "  Две\nстроки");
+}
+
+TEST_F(FormWindowTest, MemoLongerThanItsLimitIsRefusedAndKeptOnScreen) {
+    open_for_change();
+    const std::string too_long(21, 'x');
+    ASSERT_EQ(driver_.type("?FBD:TDK", too_long), "");
+    ASSERT_EQ(driver_.press("&OK"), "");
+    EXPECT_EQ(procedure(), "Updatememo");
+    EXPECT_EQ(driver_.text("?FBD:TDK"), too_long);
+    EXPECT_EQ(utf8(driver_.find("?FBD:TDK")->refused), "Не более 20 знаков");
+    EXPECT_TRUE(driver_.has_focus("?FBD:TDK"));
+    ASSERT_EQ(driver_.type("?FBD:TDK", std::string(20, 'x')), "");
+    ASSERT_EQ(driver_.press("&OK"), "");
+    EXPECT_EQ(procedure(), "");
+    EXPECT_EQ(stored_body(), std::string(20, 'x'));
+}
+
+}  // namespace
+}  // namespace fb::ui
