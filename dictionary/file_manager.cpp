@@ -178,7 +178,18 @@ void FileManager::from_engine() {
     std::memcpy(b.data(), t.data(), std::min(b.size(), t.size()));
 }
 
+void FileManager::request_read() {
+    if (skip_memos_)
+        table_.skip_memos();
+    else
+        table_.watch();
+}
+
 bool FileManager::read(const std::function<Status()>& op) {
+    struct Once {
+        bool& flag;
+        ~Once() { flag = false; }
+    } once{skip_memos_};
     if (!may_operate()) return false;
     ++reads_;
     const Status s = op();
@@ -198,7 +209,7 @@ bool FileManager::first(std::uint8_t key) {
     return read([&] {
         Status s = table_.set_key(key);
         if (!s.ok()) return s;
-        table_.watch();
+        request_read();
         return table_.next();
     });
 }
@@ -207,21 +218,21 @@ bool FileManager::last(std::uint8_t key) {
     return read([&] {
         Status s = table_.set_key(key);
         if (!s.ok()) return s;
-        table_.watch();
+        request_read();
         return table_.previous();
     });
 }
 
 bool FileManager::next() {
     return read([&] {
-        table_.watch();
+        request_read();
         return table_.next();
     });
 }
 
 bool FileManager::previous() {
     return read([&] {
-        table_.watch();
+        request_read();
         return table_.previous();
     });
 }
@@ -231,7 +242,7 @@ bool FileManager::seek(std::uint8_t key) {
         load_buffer();
         Status s = table_.set_key_value(key);
         if (!s.ok()) return s;
-        table_.watch();
+        request_read();
         return table_.next();
     });
 }
@@ -240,7 +251,7 @@ bool FileManager::fetch(std::uint8_t key, bool hold) {
     return read([&] {
         load_buffer();
         if (hold) table_.hold();
-        table_.watch();
+        request_read();
         return table_.get(key);
     });
 }
@@ -248,7 +259,7 @@ bool FileManager::fetch(std::uint8_t key, bool hold) {
 bool FileManager::fetch_record(std::uint32_t record, bool hold) {
     return read([&] {
         if (hold) table_.hold();
-        table_.watch();
+        request_read();
         return table_.get_record(record);
     });
 }
@@ -257,7 +268,7 @@ bool FileManager::first_record() {
     return read([&] {
         Status s = table_.set();
         if (!s.ok()) return s;
-        table_.watch();
+        request_read();
         return table_.next();
     });
 }
@@ -272,7 +283,7 @@ bool FileManager::reposition(std::uint8_t key, std::string_view position) {
     return read([&] {
         Status s = table_.reset(key, position);
         if (!s.ok()) return s;
-        table_.watch();
+        request_read();
         return table_.next();
     });
 }

@@ -98,6 +98,11 @@ class FileManager {
     bool fetch(std::uint8_t key, bool hold = false);
     bool fetch_record(std::uint32_t record, bool hold = false);
     bool first_record();  // record order
+    // The next read (only that one) is a look at the row, as a list's walk
+    // takes it: its memos and blobs are not read (their buffers keep what
+    // they held) and it is not watched. A change writes no memo or blob after
+    // such a read; a form reads its row whole first.
+    void skip_memos() { skip_memos_ = true; }
     std::uint32_t current_record() const { return table_.current_record(); }
     // The position of the row last read in a key's order; empty when none.
     std::string position(std::uint8_t key);
@@ -140,6 +145,8 @@ class FileManager {
     void load_buffer() { to_engine(); }
     void store_buffer() { from_engine(); }
     bool read(const std::function<tps::Status()>& op);
+    // The engine's requests for the read about to run: watched, or without memos.
+    void request_read();
     void name_for_messages(const tps::Status& s);
     void report_duplicate(bool adding);
     bool after_write_failure(const tps::Status& s, int message, bool adding = false);
@@ -163,6 +170,7 @@ class FileManager {
     bool limit_reached_ = false;  // the engine's record limit: writes refused
     int error_ = 0;
     std::uint64_t reads_ = 0;
+    bool skip_memos_ = false;   // the next read leaves the memos out
     std::uint32_t primed_ = 0;  // record number prime() added; 0 none
     bool primed_kept_ = false;  // the primed record was written back by a change
 };

@@ -9,9 +9,14 @@
 
 namespace fb::ui {
 
-FileRowSource::FileRowSource(dict::FileManager& file, std::vector<std::uint8_t> keys)
-    : file_(file), keys_(std::move(keys)) {
+FileRowSource::FileRowSource(dict::FileManager& file, std::vector<std::uint8_t> keys, bool memos)
+    : file_(file), keys_(std::move(keys)), memos_(memos) {
     if (keys_.empty()) keys_.push_back(0);
+}
+
+dict::FileManager& FileRowSource::walk() {
+    if (!memos_) file_.skip_memos();
+    return file_;
 }
 
 void FileRowSource::set_order(int order) {
@@ -42,10 +47,14 @@ bool FileRowSource::seek(const std::string& value) {
             dict::write_number(f, record, std::strtod(value.c_str(), nullptr));
             break;
     }
-    return file_.seek(key());
+    return walk().seek(key());
 }
 
 bool FileRowSource::reposition(const Position& position) {
+    return !position.empty() && walk().reposition(key(), position);
+}
+
+bool FileRowSource::fetch(const Position& position) {
     return !position.empty() && file_.reposition(key(), position);
 }
 
@@ -53,8 +62,8 @@ bool FileRowSource::reposition_buffer() {
     // The row the manager wrote or read last when it is still there, else the
     // first row at or after the buffer's key value.
     Position p = file_.position(key());
-    if (!p.empty() && file_.reposition(key(), p)) return true;
-    return file_.seek(key());
+    if (!p.empty() && walk().reposition(key(), p)) return true;
+    return walk().seek(key());
 }
 
 }  // namespace fb::ui

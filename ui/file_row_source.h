@@ -31,26 +31,33 @@ namespace fb::ui {
 class FileRowSource : public RowSource {
   public:
     // `keys`: the key (its place in the file's key list, from 0) of each sort order.
-    FileRowSource(dict::FileManager& file, std::vector<std::uint8_t> keys);
+    // Without `memos` the walk reads no memo or blob of the rows it passes (nor
+    // watches them); fetch() reads the row whole, memos and blobs included.
+    FileRowSource(dict::FileManager& file, std::vector<std::uint8_t> keys, bool memos = true);
 
     int orders() const override { return static_cast<int>(keys_.size()); }
     void set_order(int order) override;
     int order() const override { return order_; }
     std::uint8_t key() const { return keys_[order_]; }
 
-    bool first() override { return file_.first(key()); }
-    bool last() override { return file_.last(key()); }
-    bool next() override { return file_.next(); }
-    bool previous() override { return file_.previous(); }
+    bool first() override { return walk().first(key()); }
+    bool last() override { return walk().last(key()); }
+    bool next() override { return walk().next(); }
+    bool previous() override { return walk().previous(); }
     bool seek(const std::string& value) override;
     bool reposition(const Position& position) override;
     bool reposition_buffer() override;
+    bool fetch(const Position& position) override;
     Position position() const override { return file_.position(key()); }
 
   private:
+    // The manager, told to leave the memos out of its next read when the walk does.
+    dict::FileManager& walk();
+
     dict::FileManager& file_;
     std::vector<std::uint8_t> keys_;
     int order_ = 0;
+    bool memos_ = true;
 };
 
 }  // namespace fb::ui

@@ -14,6 +14,7 @@
 #include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 #include "ui/browse.h"
+#include "ui/data_folder_test.h"
 #include "ui/display_format.h"
 #include "ui/file_record_store.h"
 #include "ui/headless_driver.h"
@@ -413,6 +414,58 @@ TEST_F(FileListTest, AScriptWorksTheListOverTheFile) {
     ASSERT_EQ(d().key("End"), "");
     EXPECT_EQ(column(0).back(), std::to_string(kRows + 1));
     EXPECT_EQ(column(3).back(), "Из сценария");
+}
+
+// A walk that leaves the memos out: the rows it passes do not touch the blob
+// buffer, a change after such a read keeps the stored blob, and fetch() reads
+// the row whole.
+class RowMemos : public DataFolderTest {
+  protected:
+    RowMemos() {
+        for (const char* blob : {"первый", "второй", ""})
+            add(FileId::STR, [&](dict::ThreadRecords& r) {
+                r.STR.set_NAME1(ansi(std::string("о ") + blob));
+                dict::file_manager(FileId::STR).memo(0) = blob;
+            });
+    }
+};
+
+TEST_F(RowMemos, AWalkWithoutMemosLeavesThemUnreadAndFetchReadsThem) {
+    dict::FileUse use(FileId::STR);
+    dict::FileManager& f = use.file();
+    const dict::StrRecord& r = dict::thread_records().STR;
+    FileRowSource walk(f, {0}, false);
+    f.memo(0) = "как было";
+    ASSERT_TRUE(walk.first());
+    EXPECT_EQ(r.KOD(), 1);
+    EXPECT_EQ(f.memo(0), "как было");
+    ASSERT_TRUE(walk.next());
+    EXPECT_EQ(r.KOD(), 2);
+    EXPECT_EQ(f.memo(0), "как было");
+    const Position second = walk.position();
+    ASSERT_TRUE(walk.fetch(second));
+    EXPECT_EQ(r.KOD(), 2);
+    EXPECT_EQ(f.memo(0), "второй");
+    ASSERT_TRUE(walk.seek("3"));
+    EXPECT_EQ(f.memo(0), "второй");
+    ASSERT_TRUE(walk.reposition(second));
+    ASSERT_TRUE(walk.previous());
+    EXPECT_EQ(r.KOD(), 1);
+    EXPECT_EQ(f.memo(0), "второй");
+
+    // Written back after a walk's read, row 1 keeps its own blob, not the buffer's.
+    dict::thread_records().STR.set_NAME2(ansi("изменено"));
+    ASSERT_TRUE(use.relation().change());
+    ASSERT_TRUE(walk.fetch(walk.position()));
+    EXPECT_EQ(trim_right(r.NAME2()), ansi("изменено"));
+    EXPECT_EQ(f.memo(0), "первый");
+
+    // A source that reads memos (the default) reads them on every step.
+    FileRowSource whole(f, {0});
+    ASSERT_TRUE(whole.last());
+    EXPECT_EQ(f.memo(0), "");
+    ASSERT_TRUE(whole.previous());
+    EXPECT_EQ(f.memo(0), "второй");
 }
 
 }  // namespace

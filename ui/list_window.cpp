@@ -48,7 +48,7 @@ ListWindow::ListWindow(ListSpec spec)
     : spec_(std::move(spec)),
       use_(spec_.file),
       w_(spec_.procedure, ansi(spec_.caption)),
-      source_(use_.file(), keys_of(spec_.tabs)) {
+      source_(use_.file(), keys_of(spec_.tabs), spec_.row_memos) {
     build();
 }
 

@@ -4,7 +4,8 @@
 // through a picture, the layout table's unless given), the update form, the
 // action buttons and which of them show at open, an optional fragment search
 // over one name field, optional read-only boxes under the list that show
-// values of the highlighted row, close and help.
+// values of the highlighted row, close and help. A list over rows with big
+// memos or blobs may walk them without reading those (row_memos).
 //
 // The window uses its file for its lifetime, takes over the caller's request
 // (the view request makes it view-only), and lays its controls out itself: a
@@ -90,6 +91,9 @@ struct ListSpec {
     std::string help_title, help_text;  // a "&Help" button when the text is not empty
     int width = 720;                    // of the window
     int rows = 12;                      // the list's height in rows
+    // Whether the walk through the rows reads their memos and blobs. Without,
+    // only the row a form opens, the boxes show or a select hands over reads them.
+    bool row_memos = true;
 };
 
 class ListWindow {
