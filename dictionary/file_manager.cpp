@@ -275,11 +275,11 @@ std::string FileManager::position(std::uint8_t key) {
     return out;
 }
 
-bool FileManager::reposition(std::uint8_t key, std::string_view position) {
+bool FileManager::reposition(std::uint8_t key, std::string_view position, Memos memos) {
     return read([&] {
         Status s = table_.reset(key, position);
         if (!s.ok()) return s;
-        table_.watch();
+        request_read(memos);
         return table_.next();
     });
 }

@@ -109,7 +109,7 @@ class FileManager {
     std::uint32_t current_record() const { return table_.current_record(); }
     // The position of the row last read in a key's order; empty when none.
     std::string position(std::uint8_t key);
-    bool reposition(std::uint8_t key, std::string_view position);
+    bool reposition(std::uint8_t key, std::string_view position, Memos memos = Memos::Read);
 
     // Writes. A record of a file with an auto-numbered key whose number is
     // still 0 gets the next number as it is added.

@@ -148,7 +148,7 @@ std::optional<Position> Browse::selected_position() const {
 
 bool Browse::fetch_selected() {
     auto p = selected_position();
-    if (!p || !source_.reposition(*p)) return false;
+    if (!p || !source_.fetch(*p)) return false;
     return source_.position() == *p;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,7 +92,10 @@ struct ControlView {
     int tab = 0;
     // Image
     std::string image_file;
-    std::string image_data;  // raw bytes of a JPEG/PNG/BMP, used when image_file is empty
+    // The raw bytes of a picture file (JPEG, PNG, BMP, GIF, ICO, TIFF), used when image_file
+    // is empty. Shared, never changed once set: a window's published views share one copy,
+    // and a new picture is a new buffer (renderers compare the pointers).
+    std::shared_ptr<const std::string> image_data;
 };
 
 }  // namespace fb::ui

@@ -55,6 +55,10 @@ bool FileRowSource::seek(const std::string& value) {
 }
 
 bool FileRowSource::reposition(const Position& position) {
+    return !position.empty() && file_.reposition(key(), position, kStep);
+}
+
+bool FileRowSource::fetch(const Position& position) {
     return !position.empty() && file_.reposition(key(), position);
 }
 
@@ -62,7 +66,7 @@ bool FileRowSource::reposition_buffer() {
     // The row the manager wrote or read last when it is still there, else the
     // first row at or after the buffer's key value.
     Position p = file_.position(key());
-    if (!p.empty() && file_.reposition(key(), p)) return true;
+    if (!p.empty() && file_.reposition(key(), p, kStep)) return true;
     return file_.seek(key(), kStep);
 }
 

@@ -2,11 +2,11 @@
 // file manager of the file, in the order of one of its keys per sort order.
 // Every step leaves the row in the thread's record buffer of the file.
 //
-// The steps of a walk (first, last, next, previous, seek) read rows without
-// their memos and blobs, so a list over documents or pictures reads only
-// what its columns show; repositioning reads the row whole, which is how a
+// A walk (first, last, next, previous, seek and repositioning) reads rows
+// without their memos and blobs, so a list over documents or pictures reads
+// only what its columns show; fetch() reads the row whole, which is how a
 // list puts its chosen row, memos included, into the buffers before its
-// form or its hand-over uses it.
+// form, its hand-over or the boxes under it use the row.
 //
 // A position is the engine's position of a row in a key's order (the key
 // value and the record number), so repositioning finds that row again, or
@@ -53,6 +53,7 @@ class FileRowSource : public RowSource {
     bool seek(const std::string& value) override;
     bool reposition(const Position& position) override;
     bool reposition_buffer() override;
+    bool fetch(const Position& position) override;
     Position position() const override { return file_.position(key()); }
 
   private:

@@ -441,11 +441,11 @@ TEST_F(NumberTextKey, TheLocatorReadsWhatIsTypedThroughTheFieldsPicture) {
     }
 }
 
-// A list's steps read the rows without their memos; repositioning on a row
-// reads it whole, as a list does before its form or hand-over uses the row.
+// A list's steps read the rows without their memos; fetch() reads the row
+// whole, as a list does before its form, boxes or hand-over use the row.
 class FileRowSourceMemos : public DataFolderTest {};
 
-TEST_F(FileRowSourceMemos, StepsLeaveTheMemosAndRepositioningReadsTheRowWhole) {
+TEST_F(FileRowSourceMemos, StepsLeaveTheMemosAndFetchReadsTheRowWhole) {
     for (const char* body : {"body 1", "body 2", "body 3"})
         add(FileId::FBD,
             [&](dict::ThreadRecords&) { dict::file_manager(FileId::FBD).memo() = body; });
@@ -463,7 +463,55 @@ TEST_F(FileRowSourceMemos, StepsLeaveTheMemosAndRepositioningReadsTheRowWhole) {
     EXPECT_EQ(use.file().memo(), "untouched");
     ASSERT_TRUE(rows.reposition(second));
     EXPECT_EQ(dict::thread_records().FBD.KOD(), 2u);
+    EXPECT_EQ(use.file().memo(), "untouched");
+    ASSERT_TRUE(rows.fetch(second));
     EXPECT_EQ(trim_right(use.file().memo()), "body 2");
+}
+
+// A walk that leaves the memos out: the rows it passes do not touch the blob
+// buffer, a change after such a read keeps the stored blob, and fetch() reads
+// the row whole.
+class RowMemos : public DataFolderTest {
+  protected:
+    RowMemos() {
+        for (const char* blob : {"первый", "второй", ""})
+            add(FileId::STR, [&](dict::ThreadRecords& r) {
+                r.STR.set_NAME1(ansi(std::string("о ") + blob));
+                dict::file_manager(FileId::STR).memo(0) = blob;
+            });
+    }
+};
+
+TEST_F(RowMemos, AWalkWithoutMemosLeavesThemUnreadAndFetchReadsThem) {
+    dict::FileUse use(FileId::STR);
+    dict::FileManager& f = use.file();
+    const dict::StrRecord& r = dict::thread_records().STR;
+    FileRowSource walk(f, {0});
+    f.memo(0) = "как было";
+    ASSERT_TRUE(walk.first());
+    EXPECT_EQ(r.KOD(), 1);
+    EXPECT_EQ(f.memo(0), "как было");
+    ASSERT_TRUE(walk.next());
+    EXPECT_EQ(r.KOD(), 2);
+    EXPECT_EQ(f.memo(0), "как было");
+    const Position second = walk.position();
+    ASSERT_TRUE(walk.fetch(second));
+    EXPECT_EQ(r.KOD(), 2);
+    EXPECT_EQ(f.memo(0), "второй");
+    ASSERT_TRUE(walk.seek("3"));
+    EXPECT_EQ(f.memo(0), "второй");
+    ASSERT_TRUE(walk.reposition(second));
+    ASSERT_TRUE(walk.previous());
+    EXPECT_EQ(r.KOD(), 1);
+    EXPECT_EQ(f.memo(0), "второй");
+
+    // Written back after a walk's read, row 1 keeps its own blob, not the buffer's.
+    dict::thread_records().STR.set_NAME2(ansi("изменено"));
+    ASSERT_TRUE(use.relation().change());
+    ASSERT_TRUE(walk.fetch(walk.position()));
+    EXPECT_EQ(trim_right(r.NAME2()), ansi("изменено"));
+    EXPECT_EQ(f.memo(0), "первый");
+
 }
 
 }  // namespace

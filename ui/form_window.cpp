@@ -134,6 +134,7 @@ void FormWindow::build() {
 
     form_.emplace(w_, store_);
     int first = 0;
+    std::vector<int> headings;  // prompts on lines of their own
     for (const FormField& f : spec_.fields) {
         const Rect size = size_of(f);
         const int prompt_lines = std::max<int>(1, static_cast<int>(f.prompt.size()));
@@ -141,17 +142,23 @@ void FormWindow::build() {
         if (f.beside) {
             if (!f.prompt.empty()) prompt = grid.beside(widest(f.prompt), prompt_lines * kTextLine);
             place = grid.beside(size.w, size.h);
+        } else if (f.prompt_above) {
+            if (!f.prompt.empty()) prompt = grid.line(widest(f.prompt), prompt_lines * kTextLine);
+            const Grid::Row row = grid.row(size.w, size.h);
+            place = Rect{row.field.x, row.field.y, size.w, size.h};
         } else {
             const Grid::Row row = grid.row(size.w, std::max(size.h, prompt_lines * kTextLine));
             prompt = row.prompt;
             place = Rect{row.field.x, row.field.y, size.w, size.h};
         }
         const int id = add_field(f, place);
-        for (std::size_t i = 0; i < f.prompt.size(); ++i)
-            w_.add(ControlKind::Prompt,
-                   w_.control(id).use.empty() ? "" : w_.control(id).use + ":Prompt",
-                   ansi(f.prompt[i]),
-                   Rect{prompt.x, prompt.y + static_cast<int>(i) * kTextLine, prompt.w, kTextLine});
+        for (std::size_t i = 0; i < f.prompt.size(); ++i) {
+            const int p = w_.add(
+                ControlKind::Prompt,
+                w_.control(id).use.empty() ? "" : w_.control(id).use + ":Prompt", ansi(f.prompt[i]),
+                Rect{prompt.x, prompt.y + static_cast<int>(i) * kTextLine, prompt.w, kTextLine});
+            if (f.prompt_above) headings.push_back(p);
+        }
         if (!f.notes.empty()) {
             const Rect notes =
                 grid.beside(widest(f.notes), static_cast<int>(f.notes.size()) * kTextLine);
@@ -162,8 +169,10 @@ void FormWindow::build() {
         }
         if (f.kind == FieldKind::Display) displays_.push_back(id);
         for (const FormButton& b : f.buttons) {
-            const int bid = w_.add(ControlKind::Button, b.use, ansi(b.caption),
-                                   grid.beside(button_width(ansi(b.caption)), kLine + 2));
+            const int width = button_width(ansi(b.caption));
+            const int bid = w_.add(
+                ControlKind::Button, b.use, ansi(b.caption),
+                f.buttons_below ? grid.below(width, kLine + 2) : grid.beside(width, kLine + 2));
             if (!b.tip.empty()) w_.set_tooltip(bid, ansi_lines(b.tip));
             field_buttons_.push_back(bid);
         }
@@ -180,6 +189,10 @@ void FormWindow::build() {
     // The tab's controls sit on the window over the sheet, which frames them.
     const int right = std::max(grid.right(), 360);
     const int bottom = grid.y();
+    // A prompt on a line of its own may take the whole line: its text is
+    // wider than the average characters it was measured by.
+    for (int p : headings)
+        w_.control(p).at.w = std::max(w_.control(p).at.w, right - w_.control(p).at.x);
     w_.control(sheet).at = Rect{kMargin, kMargin, right - kMargin + kGap, bottom - kMargin};
     const int buttons_y = bottom + kGap;
     ok_ = w_.add(ControlKind::Button, "?OK", ansi("&OK"));

@@ -2,8 +2,10 @@
 // the tab, and one row per field with its prompt (one or more lines), what it
 // is bound to (a field of the record, a memo of it, or a window value), its
 // kind (entry, display, multi-line text, option of radios, picture box), its
-// picture (the layout table's unless given), the notes and buttons beside it;
-// then "&OK" with its tip, "&Закрыть" and "&Help".
+// picture (the layout table's unless given), the notes and buttons beside it
+// (or the buttons in a column under it); then "&OK" with its tip, "&Закрыть"
+// and "&Help". A prompt wider than the prompt column may take a line of its
+// own above its field.
 //
 // The form uses its file for its lifetime and keeps the framework's rules
 // (ui/update_form.h): the request's caption, priming an insert, the fields
@@ -66,6 +68,8 @@ struct FormField {
     int lines = 1;                     // Text, Memo: height in lines; Picture: height in units
     bool history = true;               // restored by Ctrl+H
     bool beside = false;               // on the previous field's row, to its right
+    bool prompt_above = false;         // the prompt on a line of its own above the field
+    bool buttons_below = false;        // the buttons in a column under the field
     std::size_t memo = 0;              // Memo: which memo of the record
     int max_chars = 0;                 // Memo: most characters
 };

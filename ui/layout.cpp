@@ -24,11 +24,12 @@ int button_width(std::string_view caption) {
 
 Grid::Grid(int x, int y, int prompt_width) : x_(x), y_(y), prompt_width_(prompt_width) {}
 
-Rect Grid::take(int x, int width, int height) {
-    row_height_ = std::max(row_height_, height);
+Rect Grid::take(int x, int y, int width, int height) {
+    row_height_ = std::max(row_height_, y - row_y_ + height);
     row_right_ = std::max(row_right_, x + width);
     right_ = std::max(right_, row_right_);
-    return Rect{x, row_y_, width, height};
+    last_ = Rect{x, y, width, height};
+    return last_;
 }
 
 Grid::Row Grid::row(int field_width, int field_height) {
@@ -36,14 +37,20 @@ Grid::Row Grid::row(int field_width, int field_height) {
     row_right_ = x_;
     row_height_ = 0;
     Row r;
-    r.prompt = take(x_, prompt_width_ - kGap, kLine);
-    r.field = take(x_ + prompt_width_, field_width, field_height);
+    r.prompt = take(x_, row_y_, prompt_width_ - kGap, kLine);
+    r.field = take(x_ + prompt_width_, row_y_, field_width, field_height);
     y_ = row_y_ + row_height_ + kGap;
     return r;
 }
 
 Rect Grid::beside(int width, int height) {
-    const Rect r = take(row_right_ + kGap, width, height);
+    const Rect r = take(row_right_ + kGap, row_y_, width, height);
+    y_ = row_y_ + row_height_ + kGap;
+    return r;
+}
+
+Rect Grid::below(int width, int height) {
+    const Rect r = take(last_.x, last_.y + last_.h + kGap, width, height);
     y_ = row_y_ + row_height_ + kGap;
     return r;
 }
@@ -52,7 +59,7 @@ Rect Grid::line(int width, int height) {
     row_y_ = y_;
     row_right_ = x_;
     row_height_ = 0;
-    const Rect r = take(x_, width, height);
+    const Rect r = take(x_, row_y_, width, height);
     y_ = row_y_ + row_height_ + kGap;
     return r;
 }

@@ -4,7 +4,8 @@
 // with the window.
 //
 //   Grid: a column of prompts and a column of fields, a row at a time, with
-//         room beside a field for a note, a display or a button.
+//         room beside a field for a note, a display or a button, or for a
+//         column of them.
 //   flow: a row of buttons where only the visible ones take a place, laid
 //         again whenever the window shows or hides one of them.
 #pragma once
@@ -46,6 +47,10 @@ class Grid {
     Row row(int field_width, int field_height = kLine);
     // A place of this size to the right of what the current row holds so far.
     Rect beside(int width, int height = kLine);
+    // A place of this size under the last place taken in the current row, at
+    // its left edge: a column of places within the row (a note and its
+    // buttons beside a tall field). The row grows to hold it.
+    Rect below(int width, int height = kLine);
     // A place at the prompt column's start spanning `width` (a heading or a
     // wide box), as a row of its own.
     Rect line(int width, int height = kLine);
@@ -58,11 +63,12 @@ class Grid {
     int right() const { return right_; }
 
   private:
-    Rect take(int x, int width, int height);
+    Rect take(int x, int y, int width, int height);
 
     int x_, y_, prompt_width_;
     int row_y_ = 0, row_right_ = 0, row_height_ = 0;
     int right_ = 0;
+    Rect last_;  // the place taken last
 };
 
 // Lays the visible buttons out from (x, y) left to right, kGap apart, each as

@@ -4,7 +4,9 @@
 // through a picture, the layout table's unless given), the update form, the
 // action buttons and which of them show at open, an optional fragment search
 // over one name field, optional read-only boxes under the list that show
-// values of the highlighted row, close and help.
+// values of the highlighted row, close and help. The list walks its rows
+// without their memos and blobs; the row a form opens, the boxes show or a
+// select hands over is read whole.
 //
 // The window uses its file for its lifetime, takes over the caller's request
 // (the view request makes it view-only), and lays its controls out itself: a

@@ -45,6 +45,7 @@ void run_demo_list(const std::string&) {
 
 void run_demo_form(const std::string&) {
     double length = 0;  // of the name, computed by the refresh
+    std::string note;
     FormWindow f(FormSpec{
         .procedure = "Updatedemo",
         .caption = "Группа",
@@ -70,7 +71,21 @@ void run_demo_form(const std::string&) {
                     .variable = "LEN",
                     .value = bind(length),
                     .kind = FieldKind::Display,
-                    .picture = "n3"}},
+                    .picture = "n3"},
+                   {.prompt = {"Картинка группы, подпись длиннее колонки подписей"},
+                    .variable = "PIC",
+                    .kind = FieldKind::Picture,
+                    .width = 200,
+                    .lines = 150,
+                    .prompt_above = true},
+                   {.variable = "NOTE",
+                    .value = bind(note),
+                    .kind = FieldKind::Display,
+                    .picture = "s20",
+                    .buttons = {{.use = "?Load", .caption = "Загрузить картинку"},
+                                {.use = "?Drop", .caption = "Убрать"}},
+                    .beside = true,
+                    .buttons_below = true}},
         .ok_tip = {"Записать"},
     });
     f.on_refresh([&] {
@@ -215,6 +230,36 @@ TEST_F(ListWindowTest, AFormShowsWhatItsRefreshComputesFromTheOpeningOn) {
     EXPECT_EQ(driver_.text("?LEN"), "9");
     ASSERT_EQ(driver_.type("?GTV:NAME1", "Такси"), "");
     EXPECT_EQ(driver_.text("?LEN"), "5");
+}
+
+TEST_F(ListWindowTest, APromptAboveItsFieldAndButtonsInAColumnBesideIt) {
+    ASSERT_EQ(driver_.call("demo_tab"), "");
+    ASSERT_EQ(driver_.press("&Добавить"), "");
+    ASSERT_EQ(procedure(), "Updatedemo");
+    const Rect prompt = driver_.find("?PIC:Prompt")->at;
+    const Rect picture = driver_.find("?PIC")->at;
+    const Rect note = driver_.find("?NOTE")->at;
+    const Rect load = driver_.find("?Load")->at;
+    const Rect drop = driver_.find("?Drop")->at;
+    const Rect name_prompt = driver_.find("?GTV:NAME1:Prompt")->at;
+    // The prompt on a line of its own, from the prompt column, over its field.
+    EXPECT_EQ(prompt.x, name_prompt.x);
+    EXPECT_LE(prompt.y + prompt.h, picture.y);
+    EXPECT_EQ(picture.x, driver_.find("?GTV:NAME1")->at.x);
+    EXPECT_EQ((std::pair{picture.w, picture.h}), (std::pair{200, 150}));
+    // The note beside the picture, its buttons in a column under it.
+    EXPECT_EQ(note.y, picture.y);
+    EXPECT_GT(note.x, picture.x + picture.w);
+    EXPECT_EQ(load.x, note.x);
+    EXPECT_GE(load.y, note.y + note.h);
+    EXPECT_EQ(drop.x, note.x);
+    EXPECT_GE(drop.y, load.y + load.h);
+    // The buttons of the form come after all of it, and no two buttons overlap.
+    EXPECT_GE(driver_.find("?OK")->at.y, picture.y + picture.h);
+    const std::vector<Rect> places = button_places();
+    for (std::size_t i = 0; i < places.size(); ++i)
+        for (std::size_t k = i + 1; k < places.size(); ++k)
+            EXPECT_FALSE(overlap(places[i], places[k])) << i << " " << k;
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ class RowSource {
     virtual bool reposition(const Position& position) = 0;
     // The row the buffer holds now (after a form saved it), or the first one after it.
     virtual bool reposition_buffer() = 0;
+    // The row at `position` (or the first one after it) read whole, as a form
+    // or a box under the list takes it: a source whose walk leaves out parts
+    // of its rows reads them here.
+    virtual bool fetch(const Position& position) { return reposition(position); }
     // Position of the row last read.
     virtual Position position() const = 0;
 };

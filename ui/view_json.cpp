@@ -101,9 +101,10 @@ std::string view_json(const WindowView& v, const std::vector<Dialog>& dialogs) {
         if (c.kind == ControlKind::Option) out += ",\"value\":" + str(c.screen);
         if (!c.refused.empty()) out += ",\"refused\":" + str(c.refused);
         if (c.kind == ControlKind::Image)
-            out += ",\"image\":{\"bytes\":" + std::to_string(c.image_data.size()) + ",\"at\":[" +
-                   std::to_string(c.at.x) + "," + std::to_string(c.at.y) + "," +
-                   std::to_string(c.at.w) + "," + std::to_string(c.at.h) + "]}";
+            out +=
+                ",\"image\":{\"bytes\":" + std::to_string(c.image_data ? c.image_data->size() : 0) +
+                ",\"at\":[" + std::to_string(c.at.x) + "," + std::to_string(c.at.y) + "," +
+                std::to_string(c.at.w) + "," + std::to_string(c.at.h) + "]}";
         if (c.kind == ControlKind::Sheet) out += ",\"tab\":" + std::to_string(c.tab + 1);
         if (!c.tooltip.empty()) {
             out += ",\"tooltip\":[";

@@ -14,6 +14,7 @@
 #include "dictionary/locale_settings.h"
 #include "ui/desktop.h"
 #include "ui/procedure.h"
+#include "ui/qt/file_filter.h"
 #include "ui/qt/key_aliases.h"
 #include "ui/qt/text.h"
 #include "ui/qt/window_widget.h"
@@ -160,7 +161,7 @@ void QtRenderer::show_dialog(const ui::Dialog& d) {
         }
         case ui::DialogKind::OpenFile: {
             auto* f = new QFileDialog(parent, to_qt(d.title), QString::fromStdString(d.path),
-                                      to_qt(d.filter).replace('|', ";;"));
+                                      qt_file_filter(d.filter));
             f->setFileMode(QFileDialog::ExistingFile);
             f->setOption(QFileDialog::DontUseNativeDialog);
             connect(f, &QFileDialog::finished, this, [this, f, id](int result) {

@@ -72,7 +72,8 @@ QString tooltip_of(const ControlView& c) {
 
 QPixmap pixmap_of(const ControlView& c) {
     if (!c.image_file.empty()) return QPixmap::fromImage(picture_for(c.image_file));
-    if (!c.image_data.empty()) return QPixmap::fromImage(picture_from_bytes(c.image_data));
+    if (c.image_data && !c.image_data->empty())
+        return QPixmap::fromImage(picture_from_bytes(*c.image_data));
     return {};
 }
 
