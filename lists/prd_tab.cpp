@@ -28,7 +28,6 @@ void run_prd_tab() {
         .details_heading = "Дополнительная информация",
         .details = {{.use = "?PRD:NAME2", .field = &field(fld::PRD::NAME2)},
                     {.use = "?PRD:NAME3", .field = &field(fld::PRD::NAME3)}},
-        .shown_at_open = {ui::ListAction::Select, ui::ListAction::Insert, ui::ListAction::Change},
         .help_title = "Контрагенты",
         .help_text = "Продавцы и покупатели товаров и услуг.\n"
                      "\n"

@@ -21,10 +21,10 @@ TEST_F(PrdTab, ModesShowTheirButtonsAndSelectHandsTheCodeOver) {
         int mode;
         std::vector<const char*> shown, hidden;
     };
-    // Select, insert and change show at open; delete is hidden and view never shows.
+    // The actions are hidden at open, the mode shows its own; view never shows.
     const Case cases[] = {
-        {0, {"&Выбрать", "&Добавить", "&Изменить"}, {"&Удалить", "&View"}},
-        {1, {"&Добавить", "&Изменить", "&Удалить"}, {"&View"}},
+        {0, {}, {"&Выбрать", "&Добавить", "&Изменить", "&Удалить", "&View"}},
+        {1, {"&Добавить", "&Изменить", "&Удалить"}, {"&Выбрать", "&View"}},
         {2, {"&Добавить", "&Выбрать"}, {"&Изменить", "&Удалить", "&View"}},
     };
     for (const Case& c : cases) {

@@ -31,7 +31,6 @@ void run_str_tab() {
                      .width = 300}},
         .update = kUpdateStrProcedure,
         .search = ui::ListSearch{.name = &field(fld::STR::NAME1)},
-        .shown_at_open = {ui::ListAction::Select, ui::ListAction::Insert, ui::ListAction::Change},
         .help_title = "Участники",
         .help_text = "Члены семьи, сотрудники или фирмы, участвующие в операциях, с их "
                      "должностями или реквизитами.\n"
