@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -30,6 +31,7 @@
 #include "dictionary/globals.h"
 #include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
+#include "lists/accounts_plan.h"
 #include "lists/parties.h"
 #include "lists/photo_fit.h"
 #include "lists/prd_tab.h"
@@ -63,6 +65,7 @@ class ListsRender : public ::testing::Test {
         dict::globals().set_database_path(folder_ + "/");
         previous_hook_ = dict::ErrorReporter::set_terminate_hook([this] { ++ended_; });
         register_parties_procedures();
+        register_accounts_plan_procedures();
         renderer_ = std::make_unique<uiqt::QtRenderer>();
     }
     void TearDown() override {
@@ -70,7 +73,8 @@ class ListsRender : public ::testing::Test {
         renderer_.reset();
         QCoreApplication::processEvents();
         for (const char* p :
-             {kPrdTabProcedure, kUpdatePrdProcedure, kStrTabProcedure, kUpdateStrProcedure})
+             {kPrdTabProcedure, kUpdatePrdProcedure, kStrTabProcedure, kUpdateStrProcedure,
+              kSbyTabProcedure, kSbyTabkProcedure, kUpdateSbyProcedure})
             ui::unregister_procedure(p);
         dict::free_thread_managers();
         dict::ErrorReporter::set_terminate_hook(previous_hook_);
@@ -362,6 +366,29 @@ TEST_F(ListsRender, ParticipantFormShowsAChosenPhotoFittedAndCentred) {
     EXPECT_FALSE(again->findChild<QWidget*>("?STR:KOD")->isEnabled());
     screenshot(again, "updatestr_reopened.png");
     click(again, "?Cancel");
+}
+
+// The largest form: radios with notes beside them and displays beside the
+// options. Every control the form places stands apart from the others.
+TEST_F(ListsRender, AccountFormLaysItsOptionsNotesAndDisplaysApart) {
+    ui::set_request(ui::Request::Insert);
+    uiqt::WindowWidget* w = show(kUpdateSbyProcedure);
+    ASSERT_NE(w, nullptr);
+    QWidget* canvas = w->centralWidget();
+    std::vector<std::pair<QString, QRect>> places;
+    for (QWidget* c : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        // The sheet frames everything, an option's radios sit inside it.
+        if (!c->isVisible() || qobject_cast<QTabWidget*>(c) || qobject_cast<QRadioButton*>(c))
+            continue;
+        places.emplace_back(c->objectName(), c->geometry());
+    }
+    ASSERT_GT(places.size(), 20u);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        for (std::size_t k = i + 1; k < places.size(); ++k)
+            EXPECT_FALSE(places[i].second.intersects(places[k].second))
+                << places[i].first.toStdString() << " and " << places[k].first.toStdString();
+    screenshot(w, "updatesby.png");
+    click(w, "?Cancel");
 }
 
 }  // namespace
