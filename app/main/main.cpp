@@ -12,6 +12,7 @@
 #include "app/procedures.h"
 #include "app/startup.h"
 #include "documents/procedures.h"
+#include "journal/procedures.h"
 #include "lists/procedures.h"
 #include "tools/procedures.h"
 #include "ui/qt/qt_renderer.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     fb::app::register_procedures();
     fb::tools::register_tool_procedures();
     fb::lists::register_list_procedures();
+    fb::journal::register_journal_procedures();
     fb::documents::register_document_procedures();
     fb::app::StartupOptions options;
     if (argc >= 2 && std::strcmp(argv[1], "--script") == 0) {
