@@ -1,7 +1,7 @@
 // What the counterparties' and participants' window tests share (included by
 // tests only): the real data folder of ui::DataFolderTest with the four
-// procedures registered, rows added with their blob, a file written into the
-// folder, and the places of a window's visible buttons.
+// procedures registered, rows added with their blob, and a file written into
+// the folder.
 #pragma once
 
 #include <fstream>
@@ -89,23 +89,6 @@ class PartiesTest : public ui::DataFolderTest {
         const std::string path = folder_ + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
-    }
-
-    std::vector<ui::Rect> visible_button_places() {
-        std::vector<ui::Rect> out;
-        ui::ViewPtr v = driver_.current();
-        for (const ui::ControlView& c : v->controls)
-            if (c.kind == ui::ControlKind::Button && ui::is_visible(*v, c.id)) out.push_back(c.at);
-        return out;
-    }
-    static bool overlap(const ui::Rect& a, const ui::Rect& b) {
-        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-    }
-    void expect_no_buttons_overlap() {
-        const std::vector<ui::Rect> places = visible_button_places();
-        for (std::size_t i = 0; i < places.size(); ++i)
-            for (std::size_t k = i + 1; k < places.size(); ++k)
-                EXPECT_FALSE(overlap(places[i], places[k])) << i << " " << k;
     }
 };
 

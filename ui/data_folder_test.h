@@ -1,8 +1,8 @@
 // What the window tests of every subsystem share (included by tests only): a
-// fresh folder of real data files as the database path, the program-wide
-// variables cleared, the headless driver, a terminate hook that counts a
-// fatal message's end instead of ending the test program, and records added
-// or read back through the test thread's own managers.
+// fresh folder of real data files (ui::DataFolder) and the headless driver,
+// with the folder's records added or read back through the test thread's own
+// managers, and what the driver shows read back: the current procedure, a
+// list's column, whether the window's buttons stand apart.
 //
 //   class SbyTab : public ui::DataFolderTest {};
 //   TEST_F(SbyTab, ...) {
@@ -13,68 +13,30 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <atomic>
-#include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "dictionary/error_reporter.h"
-#include "dictionary/file_use.h"
-#include "dictionary/globals.h"
-#include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
-#include "ui/desktop.h"
+#include "ui/data_folder.h"
 #include "ui/headless_driver.h"
 #include "ui/text.h"
+#include "ui/window_view.h"
 
 namespace fb::ui {
 
 class DataFolderTest : public ::testing::Test {
   protected:
-    DataFolderTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fb_data_XXXXXX").string();
-        folder_ = mkdtemp(pattern.data()) ? pattern : std::string();
-        dict::globals().clear();
-        dict::globals().set_database_path(folder_ + "/");
-        previous_hook_ = dict::ErrorReporter::set_terminate_hook([this] { ++ended_; });
-    }
-    ~DataFolderTest() override {
-        // Every window's thread ends before the files go and the hook is given back.
-        desktop().shutdown();
-        dict::free_thread_managers();
-        dict::ErrorReporter::set_terminate_hook(previous_hook_);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-        EXPECT_EQ(ended_, 0) << "a fatal message ended the program";
-    }
-
-    // Adds one record through this thread's managers: the buffer is cleared,
-    // `fill` sets its fields (and memos through file_manager(file).memo()),
-    // and a record of a numbered file left at number 0 takes the next one.
-    // Returns the record's number in its auto key (0 for files without one).
+    // See DataFolder::add.
     double add(dict::FileId file, const std::function<void(dict::ThreadRecords&)>& fill) {
-        dict::FileUse use(file);
-        dict::clear_record(file, dict::thread_records().bytes(file).data());
-        for (std::string& m : use.file().table().memos())
-            m.clear();
-        fill(dict::thread_records());
-        EXPECT_TRUE(use.file().insert());
-        const auto keys = dict::keys_of(file);
-        if (keys.empty() || !keys.front().autonumber) return 0;
-        const dict::FieldDef& f = dict::fields_of(file)[keys.front().components[0]];
-        return dict::read_number(f, dict::thread_records().bytes(file).data());
+        return data_.add(file, fill);
     }
-
-    // Reads every record of a file in the order of one of its keys, through
-    // this thread's managers; `read` sees each one in the thread's buffer.
+    // See DataFolder::each.
     void each(dict::FileId file, std::uint8_t key,
               const std::function<void(dict::ThreadRecords&)>& read) {
-        dict::FileUse use(file);
-        for (bool ok = use.file().first(key); ok; ok = use.file().next())
-            read(dict::thread_records());
+        data_.each(file, key, read);
     }
 
     // The procedure whose window takes input now ("" none).
@@ -90,10 +52,26 @@ class DataFolderTest : public ::testing::Test {
         return out;
     }
 
-    std::string folder_;
-    std::atomic<int> ended_{0};
-    dict::ErrorReporter::TerminateHook previous_hook_;
+    // No two visible buttons of the window that takes input now overlap.
+    void expect_no_buttons_overlap() {
+        std::vector<Rect> places;
+        ViewPtr v = driver_.current();
+        ASSERT_NE(v, nullptr);
+        for (const ControlView& c : v->controls)
+            if (c.kind == ControlKind::Button && is_visible(*v, c.id)) places.push_back(c.at);
+        const auto overlap = [](const Rect& a, const Rect& b) {
+            return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+        };
+        for (std::size_t i = 0; i < places.size(); ++i)
+            for (std::size_t k = i + 1; k < places.size(); ++k)
+                EXPECT_FALSE(overlap(places[i], places[k])) << i << " " << k;
+    }
+
+    // The driver is made first and goes last: the folder's end stops the
+    // windows' threads while the driver is still the renderer.
     HeadlessDriver driver_;
+    DataFolder data_;
+    const std::string folder_ = data_.path();
 };
 
 }  // namespace fb::ui

@@ -109,19 +109,7 @@ class ListWindowTest : public DataFolderTest {
         unregister_procedure("demo_tab");
         unregister_procedure("Updatedemo");
     }
-    // Places of the visible buttons of the window, left to right.
-    std::vector<Rect> button_places() {
-        std::vector<Rect> out;
-        ViewPtr v = driver_.current();
-        for (const ControlView& c : v->controls)
-            if (c.kind == ControlKind::Button && is_visible(*v, c.id)) out.push_back(c.at);
-        return out;
-    }
 };
-
-bool overlap(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
 
 TEST_F(ListWindowTest, ModesShowTheirButtonsAndNoTwoVisibleButtonsOverlap) {
     struct Case {
@@ -141,10 +129,7 @@ TEST_F(ListWindowTest, ModesShowTheirButtonsAndNoTwoVisibleButtonsOverlap) {
             EXPECT_TRUE(driver_.visible(b)) << b;
         for (const char* b : c.hidden)
             EXPECT_FALSE(driver_.visible(b)) << b;
-        const std::vector<Rect> places = button_places();
-        for (std::size_t i = 0; i < places.size(); ++i)
-            for (std::size_t k = i + 1; k < places.size(); ++k)
-                EXPECT_FALSE(overlap(places[i], places[k])) << i << " " << k;
+        expect_no_buttons_overlap();
         ASSERT_EQ(driver_.press("&Закрыть"), "");
     }
 }
@@ -256,10 +241,7 @@ TEST_F(ListWindowTest, APromptAboveItsFieldAndButtonsInAColumnBesideIt) {
     EXPECT_GE(drop.y, load.y + load.h);
     // The buttons of the form come after all of it, and no two buttons overlap.
     EXPECT_GE(driver_.find("?OK")->at.y, picture.y + picture.h);
-    const std::vector<Rect> places = button_places();
-    for (std::size_t i = 0; i < places.size(); ++i)
-        for (std::size_t k = i + 1; k < places.size(); ++k)
-            EXPECT_FALSE(overlap(places[i], places[k])) << i << " " << k;
+    expect_no_buttons_overlap();
 }
 
 }  // namespace

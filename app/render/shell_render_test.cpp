@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,22 +10,18 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <thread>
+#include <string>
 
 #include "app/environment.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/procedures.h"
 #include "app/sign_in.h"
-#include "dictionary/globals.h"
 #include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 #include "platform/clock.h"
 #include "platform/memory_file.h"
+#include "ui/data_folder.h"
 #include "ui/desktop.h"
 #include "ui/procedure.h"
 #include "ui/qt/artwork.h"
@@ -40,47 +35,24 @@ namespace fb::app {
 namespace {
 
 using uiqt::test_support::application;
-using uiqt::test_support::wait_for;
 
-class ShellRender : public ::testing::Test {
+class ShellRender : public uiqt::test_support::RenderTest {
   protected:
     ShellRender()
         : env_(Environment{&fs_, ""}), clock_({2026, 12, 13, 9, 5, 7, 0}), scoped_(clock_) {}
     void SetUp() override {
-        application();
+        RenderTest::SetUp();
         register_procedures();
-        renderer_ = std::make_unique<uiqt::QtRenderer>();
     }
-    void TearDown() override {
-        ui::desktop().shutdown();
-        renderer_.reset();
-        QCoreApplication::processEvents();
-    }
-    // Starts the procedure and waits until its window shows, laid out.
-    uiqt::WindowWidget* show(const char* procedure) {
-        ui::start(procedure);
-        uiqt::WindowWidget* w = nullptr;
-        wait_for([&] {
-            if (!ui::desktop().wait_idle(std::chrono::milliseconds(1))) return false;
-            for (const ui::ViewPtr& v : ui::desktop().views())
-                if (v->procedure == procedure) w = renderer_->widget(v->id);
-            return w != nullptr;
-        });
-        if (w) wait_for([&] { return w->isVisible(); });
-        QCoreApplication::processEvents();
-        return w;
-    }
+    // Screenshots go to screenshots/ in the test's folder.
     void screenshot(QWidget* w, const QString& name) {
-        QDir().mkpath("screenshots");
-        const QString path = QDir("screenshots").filePath(name);
-        EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
+        uiqt::test_support::screenshot(w, "screenshots", name);
     }
 
     platform::MemoryFileSystem fs_;
     ScopedEnvironment env_;
     platform::ManualClock clock_;
     platform::ScopedClock scoped_;
-    std::unique_ptr<uiqt::QtRenderer> renderer_;
 };
 
 TEST_F(ShellRender, MainFrameShowsItsMenusWithIconsAndTheStatusBar) {
@@ -130,9 +102,9 @@ TEST_F(ShellRender, MainMenuShowsItsButtonsOnTheBackgroundPicture) {
 }
 
 TEST_F(ShellRender, SignInHidesThePasswordAndOffersTheStartOnlyAfterTheCheck) {
-    std::string folder = (std::filesystem::temp_directory_path() / "fb_render_XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    dict::globals().set_database_path(folder + "/");
+    // The data folder ends with the test: the windows' threads first, then the files.
+    ui::DataFolder data;
+    ASSERT_FALSE(data.path().empty());
     dict::relation_manager(dict::FileId::SEC).open();
     dict::SecRecord& r = dict::thread_records().SEC;
     r.clear();
@@ -156,12 +128,6 @@ TEST_F(ShellRender, SignInHidesThePasswordAndOffersTheStartOnlyAfterTheCheck) {
     EXPECT_TRUE(check->isVisible());
     EXPECT_FALSE(start->isVisible());
     screenshot(w, "sign_in.png");
-
-    ui::desktop().shutdown();
-    dict::free_thread_managers();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    dict::globals().clear();
 }
 
 TEST(Artwork, EveryNamedIconAndTheBackgroundAreBuiltIn) {

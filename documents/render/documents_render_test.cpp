@@ -3,25 +3,21 @@
 // as stored, the calendar button's tip) and screenshots in screenshots/
 // under the build folder.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <chrono>
-#include <filesystem>
-#include <memory>
+#include <string>
 
 #include "dictionary/file_use.h"
-#include "dictionary/globals.h"
 #include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 #include "documents/procedures.h"
 #include "documents/update_fbd.h"
+#include "ui/data_folder.h"
 #include "ui/desktop.h"
 #include "ui/procedure.h"
 #include "ui/qt/qt_renderer.h"
@@ -33,28 +29,20 @@
 namespace fb::documents {
 namespace {
 
-using uiqt::test_support::application;
-using uiqt::test_support::wait_for;
-
 constexpr const char* kBody = "  Уважаемые соседи!\n\n  Просим не ставить машины у ворот.";
 
-class DocumentsRender : public ::testing::Test {
+class DocumentsRender : public uiqt::test_support::RenderTest {
   protected:
     void SetUp() override {
-        application();
-        std::string pattern = (std::filesystem::temp_directory_path() / "fb_docs_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        dict::globals().clear();
-        dict::globals().set_database_path(folder_ + "/");
-        {
-            dict::FileUse use(dict::FileId::FBD);
-            dict::thread_records().FBD.clear();
-            dict::thread_records().FBD.set_DATE1(82500);
-            dict::thread_records().FBD.set_NAME(ui::ansi("Объявление для соседей"));
-            use.file().memo() = ui::ansi(kBody);
-            ASSERT_TRUE(use.file().insert());
-        }
+        RenderTest::SetUp();
+        ASSERT_FALSE(folder_.path().empty());
+        ASSERT_EQ(folder_.add(dict::FileId::FBD,
+                              [](dict::ThreadRecords& r) {
+                                  r.FBD.set_DATE1(82500);
+                                  r.FBD.set_NAME(ui::ansi("Объявление для соседей"));
+                                  dict::file_manager(dict::FileId::FBD).memo() = ui::ansi(kBody);
+                              }),
+                  1);
         register_document_procedures();
         // The form on document 1, as the list hands it over.
         ui::register_procedure("Updatefbd_on_1", [](const std::string&) {
@@ -62,46 +50,23 @@ class DocumentsRender : public ::testing::Test {
             dict::thread_records().FBD.set_KOD(1);
             if (use.file().fetch(0)) run_update_fbd();
         });
-        renderer_ = std::make_unique<uiqt::QtRenderer>();
     }
     void TearDown() override {
-        ui::desktop().shutdown();
-        renderer_.reset();
-        QCoreApplication::processEvents();
+        RenderTest::TearDown();
         for (const char* name : {"tdk_tab", "Updatefbd", "Updatefbd_on_1"})
             ui::unregister_procedure(name);
-        dict::free_thread_managers();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    // Starts the procedure and waits until the window of `shown` appears.
-    uiqt::WindowWidget* show(const char* procedure, const char* shown) {
-        ui::start(procedure);
-        uiqt::WindowWidget* w = nullptr;
-        wait_for([&] {
-            if (!ui::desktop().wait_idle(std::chrono::milliseconds(1))) return false;
-            for (const ui::ViewPtr& v : ui::desktop().views())
-                if (v->procedure == shown) w = renderer_->widget(v->id);
-            return w != nullptr;
-        });
-        if (w) wait_for([&] { return w->isVisible(); });
-        QCoreApplication::processEvents();
-        return w;
     }
     void screenshot(QWidget* w, const QString& name) {
-        const QDir dir(FB_SCREENSHOT_DIR);
-        QDir().mkpath(dir.path());
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
+        uiqt::test_support::screenshot(w, FB_SCREENSHOT_DIR, name);
     }
 
-    std::string folder_;
-    std::unique_ptr<uiqt::QtRenderer> renderer_;
+    ui::DataFolder folder_;
 };
 
 TEST_F(DocumentsRender, FormShowsTheBodyAsStoredBesideItsArrow) {
     ui::set_request(ui::Request::Change);
-    uiqt::WindowWidget* w = show("Updatefbd_on_1", "Updatefbd");
+    ui::start("Updatefbd_on_1");
+    uiqt::WindowWidget* w = widget_of("Updatefbd");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Запись будет изменена"));
     auto* body = w->findChild<QPlainTextEdit*>("?FBD:TDK");
@@ -124,7 +89,7 @@ TEST_F(DocumentsRender, FormShowsTheBodyAsStoredBesideItsArrow) {
 }
 
 TEST_F(DocumentsRender, ListShowsTheDocumentAndItsSearchRowWhole) {
-    uiqt::WindowWidget* w = show("tdk_tab", "tdk_tab");
+    uiqt::WindowWidget* w = show("tdk_tab");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Деловая переписка"));
     auto* list = w->findChild<QTableWidget*>("?Browse:1");

@@ -5,11 +5,9 @@
 // under the build folder.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -21,15 +19,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
-#include <chrono>
-#include <filesystem>
-#include <functional>
-#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "dictionary/error_reporter.h"
 #include "dictionary/file_use.h"
 #include "dictionary/globals.h"
-#include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 #include "lists/accounts_plan.h"
 #include "lists/parties.h"
@@ -38,6 +33,7 @@
 #include "lists/str_tab.h"
 #include "lists/update_prd.h"
 #include "lists/update_str.h"
+#include "ui/data_folder.h"
 #include "ui/desktop.h"
 #include "ui/layout.h"
 #include "ui/procedure.h"
@@ -50,76 +46,27 @@
 namespace fb::lists {
 namespace {
 
-using uiqt::test_support::application;
+using uiqt::test_support::click;
+using uiqt::test_support::label;
+using uiqt::test_support::settle;
 using uiqt::test_support::wait_for;
 
-class ListsRender : public ::testing::Test {
+class ListsRender : public uiqt::test_support::RenderTest {
   protected:
     void SetUp() override {
-        application();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "fb_render_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        dict::globals().clear();
-        dict::globals().set_database_path(folder_ + "/");
-        previous_hook_ = dict::ErrorReporter::set_terminate_hook([this] { ++ended_; });
+        RenderTest::SetUp();
+        ASSERT_FALSE(folder_.path().empty());
         register_parties_procedures();
         register_accounts_plan_procedures();
-        renderer_ = std::make_unique<uiqt::QtRenderer>();
     }
     void TearDown() override {
-        ui::desktop().shutdown();
-        renderer_.reset();
-        QCoreApplication::processEvents();
+        RenderTest::TearDown();
         for (const char* p :
              {kPrdTabProcedure, kUpdatePrdProcedure, kStrTabProcedure, kUpdateStrProcedure,
               kSbyTabProcedure, kSbyTabkProcedure, kUpdateSbyProcedure})
             ui::unregister_procedure(p);
-        dict::free_thread_managers();
-        dict::ErrorReporter::set_terminate_hook(previous_hook_);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-        EXPECT_EQ(ended_, 0) << "a fatal message ended the program";
     }
 
-    // A record added through this thread's managers (numbered when its code is 0).
-    void add(dict::FileId file, const std::function<void(dict::ThreadRecords&)>& fill) {
-        dict::FileUse use(file);
-        dict::clear_record(file, dict::thread_records().bytes(file).data());
-        for (std::string& m : use.file().table().memos())
-            m.clear();
-        fill(dict::thread_records());
-        EXPECT_TRUE(use.file().insert());
-    }
-
-    bool settle() {
-        return wait_for([] { return ui::desktop().wait_idle(std::chrono::milliseconds(1)); });
-    }
-    // The widget of the latest window of a procedure, once shown (nullptr when none).
-    uiqt::WindowWidget* widget_of(const char* procedure) {
-        uiqt::WindowWidget* w = nullptr;
-        wait_for([&] {
-            if (!ui::desktop().wait_idle(std::chrono::milliseconds(1))) return false;
-            w = nullptr;
-            for (const ui::ViewPtr& v : ui::desktop().views())
-                if (v->procedure == procedure) w = renderer_->widget(v->id);
-            return w != nullptr && w->isVisible();
-        });
-        QCoreApplication::processEvents();
-        return w;
-    }
-    uiqt::WindowWidget* show(const char* procedure) {
-        ui::start(procedure);
-        return widget_of(procedure);
-    }
-    void click(QWidget* w, const char* use) {
-        auto* b = w->findChild<QPushButton*>(QString::fromUtf8(use));
-        ASSERT_NE(b, nullptr) << use;
-        b->click();
-        settle();
-        QCoreApplication::processEvents();
-    }
     // The waiting open-file chooser, shown.
     QFileDialog* chooser() {
         QFileDialog* f = nullptr;
@@ -132,6 +79,13 @@ class ListsRender : public ::testing::Test {
         return f;
     }
 
+    // No two of the named places intersect.
+    static void expect_apart(const std::vector<std::pair<QString, QRect>>& places) {
+        for (std::size_t i = 0; i < places.size(); ++i)
+            for (std::size_t k = i + 1; k < places.size(); ++k)
+                EXPECT_FALSE(places[i].second.intersects(places[k].second))
+                    << places[i].first.toStdString() << " / " << places[k].first.toStdString();
+    }
     // No two visible buttons of the window overlap.
     static void expect_buttons_apart(QWidget* w) {
         std::vector<std::pair<QString, QRect>> places;
@@ -139,28 +93,13 @@ class ListsRender : public ::testing::Test {
             if (b->isVisible())
                 places.emplace_back(b->text(), QRect(b->mapTo(w, QPoint(0, 0)), b->size()));
         ASSERT_FALSE(places.empty());
-        for (std::size_t i = 0; i < places.size(); ++i)
-            for (std::size_t k = i + 1; k < places.size(); ++k)
-                EXPECT_FALSE(places[i].second.intersects(places[k].second))
-                    << places[i].first.toStdString() << " / " << places[k].first.toStdString();
-    }
-    static QString label(QWidget* w, const char* use) {
-        auto* l = w->findChild<QLabel*>(QString::fromUtf8(use));
-        return l ? l->text() : QStringLiteral("<none>");
+        expect_apart(places);
     }
     QImage screenshot(QWidget* w, const QString& name) {
-        const QDir dir(FB_SCREENSHOT_DIR);
-        QDir().mkpath(dir.path());
-        const QString path = dir.filePath(name);
-        const QImage shot = w->grab().toImage();
-        EXPECT_TRUE(shot.save(path)) << path.toStdString();
-        return shot;
+        return uiqt::test_support::screenshot(w, FB_SCREENSHOT_DIR, name);
     }
 
-    std::string folder_;
-    std::atomic<int> ended_{0};
-    dict::ErrorReporter::TerminateHook previous_hook_;
-    std::unique_ptr<uiqt::QtRenderer> renderer_;
+    ui::DataFolder folder_;
 };
 
 // A photo of four coloured quarters, 600 x 400, as a PNG file.
@@ -186,7 +125,7 @@ TEST_F(ListsRender, CounterpartiesListShowsItsRowsAndTheBoxesUnderIt) {
     const char* names[] = {"ООО Ромашка", "Рынок на Садовой", "ИП Сидоров"};
     const char* addresses[] = {"Москва, ул. Лесная, 1", "Санкт-Петербург", "Тверь"};
     for (int i = 0; i < 3; ++i)
-        add(dict::FileId::PRD, [&](dict::ThreadRecords& r) {
+        folder_.add(dict::FileId::PRD, [&](dict::ThreadRecords& r) {
             r.PRD.set_NAME1(ui::ansi(names[i]));
             r.PRD.set_NAME2(ui::ansi(addresses[i]));
             r.PRD.set_NAME3(ui::ansi("Дополнительно о " + std::string(names[i])));
@@ -213,7 +152,6 @@ TEST_F(ListsRender, CounterpartiesListShowsItsRowsAndTheBoxesUnderIt) {
     EXPECT_EQ(address->contextMenuPolicy(), Qt::NoContextMenu);
     table->selectRow(1);
     settle();
-    QCoreApplication::processEvents();
     EXPECT_EQ(address->toPlainText(), QString::fromUtf8(addresses[1]));
     bool heading = false;
     for (QLabel* l : w->findChildren<QLabel*>())
@@ -253,7 +191,7 @@ TEST_F(ListsRender, CounterpartyFormShowsItsFieldsAndButtons) {
 
 TEST_F(ListsRender, ParticipantFormShowsAChosenPhotoFittedAndCentred) {
     const QImage photo = quarters_photo();
-    const QString path = QString::fromStdString(folder_) + "/photo.png";
+    const QString path = QString::fromStdString(folder_.path()) + "/photo.png";
     ASSERT_TRUE(photo.save(path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -383,10 +321,7 @@ TEST_F(ListsRender, AccountFormLaysItsOptionsNotesAndDisplaysApart) {
         places.emplace_back(c->objectName(), c->geometry());
     }
     ASSERT_GT(places.size(), 20u);
-    for (std::size_t i = 0; i < places.size(); ++i)
-        for (std::size_t k = i + 1; k < places.size(); ++k)
-            EXPECT_FALSE(places[i].second.intersects(places[k].second))
-                << places[i].first.toStdString() << " and " << places[k].first.toStdString();
+    expect_apart(places);
     screenshot(w, "updatesby.png");
     click(w, "?Cancel");
 }

@@ -6,12 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QLabel>
 #include <QPushButton>
-#include <chrono>
-#include <functional>
-#include <memory>
-#include <thread>
+#include <string>
 
 #include "platform/clock.h"
 #include "tools/calculator_window.h"
@@ -27,57 +23,27 @@
 namespace fb::tools {
 namespace {
 
-using uiqt::test_support::application;
+using uiqt::test_support::click;
+using uiqt::test_support::label;
 using uiqt::test_support::wait_for;
 
-class ToolsRender : public ::testing::Test {
+class ToolsRender : public uiqt::test_support::RenderTest {
   protected:
     // Today is Sunday 13 December 2026.
     ToolsRender() : clock_({2026, 12, 13, 9, 0, 0, 0}), scoped_(clock_) {}
     void SetUp() override {
-        application();
+        RenderTest::SetUp();
         register_tool_procedures();
-        renderer_ = std::make_unique<uiqt::QtRenderer>();
     }
     void TearDown() override {
-        ui::desktop().shutdown();
-        renderer_.reset();
-        QCoreApplication::processEvents();
+        RenderTest::TearDown();
         ui::unregister_procedure(kCalculatorProcedure);
         ui::unregister_procedure(kCalendarProcedure);
     }
-    // Starts the procedure and waits until its window shows.
-    uiqt::WindowWidget* show(const char* procedure, const std::string& argument) {
-        ui::start(procedure, argument);
-        uiqt::WindowWidget* w = nullptr;
-        wait_for([&] {
-            if (!ui::desktop().wait_idle(std::chrono::milliseconds(1))) return false;
-            for (const ui::ViewPtr& v : ui::desktop().views())
-                if (v->procedure == procedure) w = renderer_->widget(v->id);
-            return w != nullptr;
-        });
-        if (w) wait_for([&] { return w->isVisible(); });
-        QCoreApplication::processEvents();
-        return w;
-    }
-    // Clicks the button and waits until the window has shown the outcome.
-    void click(uiqt::WindowWidget* w, const char* use) {
-        auto* b = w->findChild<QPushButton*>(use);
-        ASSERT_NE(b, nullptr) << use;
-        b->click();
-        wait_for([] { return ui::desktop().wait_idle(std::chrono::milliseconds(1)); });
-        QCoreApplication::processEvents();
-    }
-    QString label(uiqt::WindowWidget* w, const char* use) {
-        auto* l = w->findChild<QLabel*>(use);
-        return l ? l->text() : QStringLiteral("<none>");
-    }
     // Saves the window's picture and reads it back.
     void screenshot(QWidget* w, const QString& name) {
-        const QDir dir(FB_SCREENSHOT_DIR);
-        QDir().mkpath(dir.path());
-        const QString path = dir.filePath(name);
-        ASSERT_TRUE(w->grab().save(path)) << path.toStdString();
+        uiqt::test_support::screenshot(w, FB_SCREENSHOT_DIR, name);
+        const QString path = QDir(FB_SCREENSHOT_DIR).filePath(name);
         const QImage saved(path);
         ASSERT_FALSE(saved.isNull()) << path.toStdString();
         EXPECT_GE(saved.width(), 200);
@@ -93,7 +59,6 @@ class ToolsRender : public ::testing::Test {
 
     platform::ManualClock clock_;
     platform::ScopedClock scoped_;
-    std::unique_ptr<uiqt::QtRenderer> renderer_;
 };
 
 TEST_F(ToolsRender, CalculatorShowsItsKeysAndTakesClicks) {

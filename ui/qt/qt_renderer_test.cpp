@@ -40,6 +40,7 @@ namespace fb::uiqt {
 namespace {
 
 using uiqt::test_support::application;
+using uiqt::test_support::settle;
 using uiqt::test_support::wait_for;
 
 using ui::ansi;
@@ -140,12 +141,6 @@ class QtRendererTest : public ::testing::Test {
     T* find(const char* use) {
         return w->findChild<T*>(QString::fromUtf8(use));
     }
-    // Lets the procedure thread take the input and the new view reach the widgets.
-    bool settle() {
-        return wait_for([] { return ui::desktop().wait_idle(std::chrono::milliseconds(1)); }) &&
-               wait_for([] { return true; });
-    }
-
     Shown shown;
     std::unique_ptr<QtRenderer> renderer;
     WindowWidget* w = nullptr;
