@@ -1,6 +1,6 @@
 #include "journal/jop_tab1.h"
 
-#include "journal/journal_fixture.h"
+#include "journal/journal_list_fixture.h"
 #include "platform/clock.h"
 #include "ui/request.h"
 
@@ -12,7 +12,7 @@ using Strings = std::vector<std::string>;
 
 constexpr std::size_t kNameColumn = 9;
 
-class JopTab1 : public JournalTest {
+class JopTab1 : public JournalListTest {
   protected:
     JopTab1() {
         add_account("10", "Касса", "RUR");

@@ -1,13 +1,13 @@
 #include "journal/operation_names.h"
 
-#include "journal/journal_fixture.h"
+#include "journal/journal_list_fixture.h"
 
 namespace fb::journal {
 namespace {
 
 using dict::FileId;
 
-class OperationNamesTest : public JournalTest {
+class OperationNamesTest : public JournalListTest {
   protected:
     OperationNamesTest()
         : gtv_(FileId::GTV),

@@ -1,4 +1,4 @@
-// What the journal's tests share (included by tests only): a data folder with
+// What the journal list's tests share (included by tests only): a data folder with
 // a small set of accounts, participants, counterparties, goods groups and
 // goods, operations added through the test thread's managers, and a stand-in
 // operation form "Updatejop" (the operation's description alone) for the
@@ -29,7 +29,7 @@ inline void run_stand_in_updatejop(const std::string&) {
     f.run();
 }
 
-class JournalTest : public ui::DataFolderTest {
+class JournalListTest : public ui::DataFolderTest {
   protected:
     struct Op {
         int year, month, day;
@@ -42,11 +42,11 @@ class JournalTest : public ui::DataFolderTest {
         std::int32_t posted;
     };
 
-    JournalTest() {
+    JournalListTest() {
         register_journal_list();
         ui::register_procedure(kUpdateJopProcedure, run_stand_in_updatejop);
     }
-    ~JournalTest() override {
+    ~JournalListTest() override {
         ui::unregister_procedure(kJopTab1Procedure);
         ui::unregister_procedure(kUpdateJopProcedure);
     }
