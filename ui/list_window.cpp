@@ -92,7 +92,8 @@ int ListWindow::build_search(int y) {
                          Rect{kMargin, y, width - 2 * kMargin, kOptionHeight});
         int x = kMargin + kGap;
         for (const ListOption::Choice& c : o.choices) {
-            const int w = text_width(c.caption) + 3 * kCharWidth;
+            // Room for the round mark and a caption in a font wider than the average.
+            const int w = text_width(c.caption) * 8 / 7 + 4 * kCharWidth;
             w_.add_radio(option_, ansi(c.caption), ansi(c.value),
                          Rect{x, y + kOptionHeight - kLine - 2, w, kLine});
             x += w + kGap;
