@@ -23,9 +23,10 @@ namespace fld = dict::fld;
 namespace keys = dict::keys;
 
 // Column widths are given in dialog units, a quarter of the average
-// character's width: about two of the window's layout units.
+// character's width: two and a half of the window's layout units, so that
+// the headers read in the window's font.
 constexpr int dialog_units(int units) {
-    return units * 2;
+    return units * 5 / 2;
 }
 
 constexpr int kTimer = 100;  // hundredths of a second

@@ -64,7 +64,7 @@ TEST_F(JopTab1, ColumnsIconsButtonsAndTheirTips) {
         SCOPED_TRACE(cols[i].header);
         EXPECT_EQ(ui::utf8(list->columns[i].header), cols[i].header);
         EXPECT_EQ(list->columns[i].align, cols[i].align);
-        EXPECT_EQ(list->columns[i].width, 2 * cols[i].dialog_units);
+        EXPECT_EQ(list->columns[i].width, cols[i].dialog_units * 5 / 2);
     }
     const auto rows = driver_.rows();
     ASSERT_EQ(rows.size(), 5u);
