@@ -29,7 +29,8 @@ constexpr int dialog_units(int units) {
     return units * 5 / 2;
 }
 
-constexpr int kTimer = 100;  // hundredths of a second
+constexpr int kTimer = 100;                 // hundredths of a second
+constexpr const char* kForm = "Updatejop";  // the operation form
 
 std::vector<std::string> ansi_lines(std::initializer_list<const char*> lines) {
     std::vector<std::string> out;
@@ -110,7 +111,7 @@ void run_jop_tab1() {
                      .field = &field(fld::JOP::NAME),
                      .picture = "s255",
                      .width = dialog_units(1020)}},
-        .update = kUpdateJopProcedure,
+        .update = kForm,
         .search =
             ui::ListSearch{.width = 50,
                            .prompt = {"Поиск по фрагменту имени->"},

@@ -7,7 +7,7 @@
 // goods item; the option "Варианты поиска"), and under the list the names
 // behind the codes of the highlighted operation.
 //
-// The operation form is Updatejop. The delete button follows the highlighted
+// The operation form is "Updatejop". The delete button follows the highlighted
 // operation: offered for one not posted, hidden for a posted one; a posted
 // operation is never deleted ("Удалить нельзя - были проводки"), and
 // "Запрос на удаление" says why ("Удалять нельзя-была проводка !!!"). The
@@ -19,7 +19,6 @@
 namespace fb::journal {
 
 inline constexpr const char* kJopTab1Procedure = "jop_tab1";
-inline constexpr const char* kUpdateJopProcedure = "Updatejop";
 
 void run_jop_tab1();
 

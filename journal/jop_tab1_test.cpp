@@ -328,7 +328,7 @@ TEST_F(JopTab1, TheDeleteButtonFollowsTheHighlightedOperationAndAPostedOneIsNeve
     // An unposted one goes through the form's delete request.
     ASSERT_EQ(driver_.select(4), "");
     ASSERT_EQ(driver_.press("&Удалить"), "");
-    ASSERT_EQ(procedure(), kUpdateJopProcedure);
+    ASSERT_EQ(procedure(), kStandInForm);
     EXPECT_EQ(ui::utf8(driver_.current()->caption), "Запись будет удалена ???");
     ASSERT_EQ(driver_.press("&OK"), "");
     ASSERT_EQ(driver_.answer("yes"), "");  // "Вы уверены ..."
@@ -343,7 +343,7 @@ TEST_F(JopTab1, ANameChangedWhileAFormWasOpenShowsWhenTheFormReturns) {
     ASSERT_EQ(driver_.select(2), "");
     EXPECT_EQ(driver_.text("?N_STR"), "Сидорова Анна");
     ASSERT_EQ(driver_.press("&Изменить"), "");
-    ASSERT_EQ(procedure(), kUpdateJopProcedure);
+    ASSERT_EQ(procedure(), kStandInForm);
     rewrite(FileId::STR, 2,
             [](dict::ThreadRecords& r) { r.STR.set_NAME1(ui::ansi("Петрова Анна")); });
     ASSERT_EQ(driver_.press("&Закрыть"), "");

@@ -16,9 +16,11 @@
 
 namespace fb::journal {
 
+inline constexpr const char* kStandInForm = "Updatejop";
+
 inline void run_stand_in_updatejop(const std::string&) {
     ui::FormWindow f(ui::FormSpec{
-        .procedure = kUpdateJopProcedure,
+        .procedure = kStandInForm,
         .caption = "Ввод-корректировка реквизитов операции",
         .file = dict::FileId::JOP,
         .tab = "Операция",
@@ -44,11 +46,11 @@ class JournalListTest : public ui::DataFolderTest {
 
     JournalListTest() {
         register_journal_list();
-        ui::register_procedure(kUpdateJopProcedure, run_stand_in_updatejop);
+        ui::register_procedure(kStandInForm, run_stand_in_updatejop);
     }
     ~JournalListTest() override {
         ui::unregister_procedure(kJopTab1Procedure);
-        ui::unregister_procedure(kUpdateJopProcedure);
+        ui::unregister_procedure(kStandInForm);
     }
 
     void add_account(const char* nom, const char* name, const char* val) {
