@@ -88,10 +88,9 @@ class OperationFormTest : public ui::DataFolderTest {
         add(dict::FileId::PRD, [](dict::ThreadRecords& r) { r.PRD.set_NAME1(ui::ansi("Рынок")); });
     }
     ~OperationFormTest() override {
-        for (const char* name :
-             {"Updatejop", "Updatejop_on", "sby_tab", "sby_tabk", "Updatesby", "gtv_tab",
-              "Updategtv", "tvr_tab", "Updatetvr", "prd_tab", "Updateprd", "str_tab",
-              "Updatestr", "Calculator", "Calendar"})
+        for (const char* name : {"Updatejop", "Updatejop_on", "sby_tab", "sby_tabk", "Updatesby",
+                                 "gtv_tab", "Updategtv", "tvr_tab", "Updatetvr", "prd_tab",
+                                 "Updateprd", "str_tab", "Updatestr", "Calculator", "Calendar"})
             ui::unregister_procedure(name);
     }
 
@@ -179,9 +178,11 @@ class OperationFormTest : public ui::DataFolderTest {
         EXPECT_EQ(driver_.answer(button), "");
         return out;
     }
-    // What a control shows, trailing blanks removed.
+    // What a control shows, blanks around it removed.
     std::string shown(const std::string& control) {
-        return std::string(ui::trim_right(driver_.text(control)));
+        std::string t = driver_.text(control);
+        t.erase(0, t.find_first_not_of(' '));
+        return std::string(ui::trim_right(t));
     }
     // The use name of the control that has the focus ("?JOP:DATE1"); a radio
     // is named by its option and value ("?JOP:VAL=RUR").
