@@ -34,6 +34,7 @@ class UpdateJopPosting : public OperationFormTest {
 TEST_F(UpdateJopPosting, RefreshAndCheckButtonShowTheirTextsFocusAndButtonsForEachVerdict) {
     add_account("21", "П", "Долг", "RUR", 0, 0, 500, 0);      // passive, balance -500
     add_account("51", "А", "Копилка", "RUR", 0, 0, 99.6, 0);  // active, balance 99.60
+    add_account("32", "А", "Доллары в банке", "USD", 10, 0, 1000, 0);
     struct Side {
         const char* message1;
         const char* message2;
@@ -90,7 +91,7 @@ TEST_F(UpdateJopPosting, RefreshAndCheckButtonShowTheirTextsFocusAndButtonsForEa
          {"6 Овердрафт по счету Кредит ???", "", "?JOP:KRE", ""},
          {"Овердрафт по счету Кредит ???", "", "?JOP:KRE", ""}},
         {"7",
-         {.deb = "30", .kre = "31"},
+         {.deb = "30", .kre = "32"},
          {"Ошибка в выборе валюты ???", "", "?JOP:VAL=RUR", ""},
          {"Ошибка в выборе валюты ???", "", "?JOP:VAL=RUR", ""}},
     };
@@ -245,6 +246,27 @@ TEST_F(UpdateJopPosting, APostingAnotherCopyMadeFirstIsReportedAndNotRepeated) {
         EXPECT_FALSE(driver_.dialog());
         ASSERT_EQ(procedure(), "");
     }
+}
+
+TEST_F(UpdateJopPosting, APostingThatFailsLeavesTheOperationShownUnposted) {
+    const std::uint32_t kod = add_operation({});
+    ASSERT_EQ(open_form(Request::Change, kod), "");
+    ASSERT_EQ(driver_.press("Проверить"), "");
+    {  // another copy of the program deletes the operation meanwhile
+        dict::FileUse use(dict::FileId::JOP);
+        dict::thread_records().JOP.set_KOD(kod);
+        ASSERT_TRUE(use.file().fetch(0));
+        ASSERT_TRUE(use.relation().remove());
+    }
+    ASSERT_EQ(driver_.press("Провести"), "");
+    EXPECT_EQ(message().rfind("Запись не обновляется|", 0), 0u);
+    EXPECT_EQ(shown("?MESSAGE1"), "Проводка не выполнена !!!");
+    EXPECT_EQ(shown("?PPROV"), "Не Проведено");
+    EXPECT_EQ(shown("?JOP:R_LONG1"), "0");
+    EXPECT_EQ(buttons_shown(), "OK Post");
+    EXPECT_EQ(locks(), "0/0");
+    EXPECT_EQ(turnovers("50"), Turnovers{});
+    EXPECT_EQ(turnovers("10"), (Turnovers{0, 0, 1000, 0}));
 }
 
 TEST_F(UpdateJopPosting, PostedOperationOpensLockedAndStaysLockedAfterUnposting) {

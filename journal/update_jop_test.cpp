@@ -52,7 +52,7 @@ TEST_F(UpdateJop, NewOperationOpensInRoublesAtRateOneWithOnlyTheCheckOffered) {
     EXPECT_EQ(shown("?JOP:SUMMA"), "");
     EXPECT_EQ(shown("?PPROV"), "Не Проведено");
     EXPECT_EQ(shown("?JOP:R_LONG1"), "0");
-    EXPECT_EQ(driver_.text("?MESSAGE1"), "Не введены все поля ");
+    EXPECT_EQ(shown("?MESSAGE1"), "Не введены все поля");
     for (const char* hidden : {"?OK", "?Post", "?Unpost"})
         EXPECT_FALSE(driver_.visible(hidden)) << hidden;
     for (const char* shown : {"?Check", "?Cancel", "?Calendar", "?CalcSumma", "?LookupSBYD"})
@@ -227,7 +227,7 @@ TEST_F(UpdateJop, CalendarButtonAsksForTheDateAndCancellingKeepsIt) {
     } cases[] = {
         {"Декабрь 2026", 15, 3, 2027, "15/03/2027"},  // no date yet: today's month
         {"Март 2027", 0, 0, 0, "15/03/2027"},
-        {"Март 2027", 1, 2, 2026, " 1/02/2026"},
+        {"Март 2027", 1, 2, 2026, "1/02/2026"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
