@@ -121,6 +121,12 @@ std::string view_json(const WindowView& v, const std::vector<Dialog>& dialogs) {
                 out += "]";
             }
             out += "]";
+            if (!c.row_icons.empty()) {
+                out += ",\"icons\":[";
+                for (std::size_t r = 0; r < c.row_icons.size(); ++r)
+                    out += (r ? "," : "") + str(c.row_icons[r]);
+                out += "]";
+            }
         }
         out += "}";
     }
