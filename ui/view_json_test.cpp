@@ -5,13 +5,14 @@
 namespace fb::ui {
 namespace {
 
-TEST(ViewJson, AListShowsItsRowsAndTheIconsOfThoseThatHaveOne) {
+TEST(ViewJson, AListShowsItsRowsAndTheirIconsWhenItHasAny) {
     struct Case {
         std::vector<std::string> icons;
         const char* expected;  // what follows the rows
     };
     const Case cases[] = {
         {{}, R"("rows":[["1"],["2"]]})"},
+        {{"", ""}, R"("rows":[["1"],["2"]]})"},
         {{"~CHECK1.ICO", ""}, R"("rows":[["1"],["2"]],"icons":["~CHECK1.ICO",""]})"},
     };
     for (const Case& c : cases) {
