@@ -41,6 +41,14 @@ AccountFacts look_up(std::string_view number) {
     return facts;
 }
 
+// The account's rouble balance by its type; nothing for an account of
+// neither type or one not found.
+std::optional<double> rouble_balance(const AccountFacts& a) {
+    const auto b = dict::account_balance(std::string_view(&a.type, 1), 0, 0, a.debit_roubles,
+                                         a.credit_roubles);
+    return b ? std::optional<double>(b->roubles) : std::nullopt;
+}
+
 bool below_zero(double balance_after, double step) {
     return dict::round_to_step(balance_after, step) < 0;
 }
@@ -60,19 +68,22 @@ int checked_result(const dict::JopRecord& op, bool require_description, const Ov
     verdict.credit_currency = credit.currency;
     if (debit.currency != credit.currency) return kCurrenciesDiffer;
 
+    // Each test is the rouble balance the account would have after posting:
+    // debiting raises an active account and lowers a passive one, crediting
+    // the reverse.
     const double sum = op.SUMMA();
-    const double debit_balance = debit.debit_roubles - debit.credit_roubles;
-    const double credit_balance = credit.debit_roubles - credit.credit_roubles;
-    if (debit.type == dict::kActiveType && below_zero(debit_balance + sum, steps.debit_active))
-        return kDebitActiveOverdraft;
-    if (debit.type == dict::kPassiveType &&
-        below_zero(-debit.debit_roubles + debit.credit_roubles - sum, steps.debit_passive))
-        return kDebitPassiveOverdraft;
-    if (credit.type == dict::kActiveType && below_zero(credit_balance - sum, steps.credit_active))
-        return kCreditActiveOverdraft;
-    if (credit.type == dict::kPassiveType &&
-        below_zero(-credit.debit_roubles + credit.credit_roubles + sum, steps.credit_passive))
-        return kCreditPassiveOverdraft;
+    if (const auto b = rouble_balance(debit)) {
+        if (debit.type == dict::kActiveType && below_zero(*b + sum, steps.debit_active))
+            return kDebitActiveOverdraft;
+        if (debit.type == dict::kPassiveType && below_zero(*b - sum, steps.debit_passive))
+            return kDebitPassiveOverdraft;
+    }
+    if (const auto b = rouble_balance(credit)) {
+        if (credit.type == dict::kActiveType && below_zero(*b - sum, steps.credit_active))
+            return kCreditActiveOverdraft;
+        if (credit.type == dict::kPassiveType && below_zero(*b + sum, steps.credit_passive))
+            return kCreditPassiveOverdraft;
+    }
     if (trim_right(op.VAL()) != debit.currency) return kCurrencyChoice;
     return kCheckPassed;
 }

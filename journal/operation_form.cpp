@@ -21,6 +21,7 @@
 #include "journal/posting.h"
 #include "ui/dialog.h"
 #include "ui/form_window.h"
+#include "ui/layout.h"
 #include "ui/procedure.h"
 #include "ui/request.h"
 #include "ui/text.h"
@@ -131,6 +132,7 @@ class OperationForm {
     void unpost_button();
     void after_refusal();
     void recompute_roubles();
+    void lay_buttons();
     void debit_event();
     void credit_event();
     bool field_check(int control, const dict::FieldDef& field);
@@ -210,6 +212,7 @@ OperationForm::OperationForm(ui::FormWindow& form, OperationFormValues& values)
     w_.set_tooltip(date_, {ansi("дата операции")});
     for (int b : {f_.ok(), post_, unpost_})
         w_.hide(b);
+    lay_buttons();
     f_.on_refresh([this] { refresh(); });
     f_.on_event([this](const ui::Event& e) { return take(e); });
     f_.form().set_field_acceptance([this](int control) { return accept_field(control); });
@@ -406,6 +409,13 @@ void OperationForm::refresh() {
     // 12.
     if (posted()) w_.unhide(unpost_);
     w_.display(flag_);
+    lay_buttons();
+}
+
+// The bottom row holds only the buttons shown, side by side.
+void OperationForm::lay_buttons() {
+    ui::layout::flow(w_, {f_.ok(), f_.cancel(), check_, post_, unpost_}, ui::layout::kMargin,
+                     w_[f_.cancel()].at.y);
 }
 
 // --- The check, post and un-post buttons --------------------------------------------
@@ -449,6 +459,7 @@ void OperationForm::check_button() {
     if (verdict.currency_choice_error())
         for (int b : {f_.ok(), post_, unpost_})
             w_.hide(b);
+    lay_buttons();
 }
 
 // The form after a posting refused because another copy of the program
@@ -490,6 +501,7 @@ void OperationForm::post_button() {
             if (verdict.accepted()) w_.unhide(f_.ok());
             break;
     }
+    lay_buttons();
 }
 
 void OperationForm::unpost_button() {
@@ -518,6 +530,7 @@ void OperationForm::unpost_button() {
             w_.unhide(unpost_);
             break;
     }
+    lay_buttons();
 }
 
 // --- Field events ---------------------------------------------------------------------

@@ -43,7 +43,11 @@ FormField display(const char* name, ui::Binding value, const char* picture, int 
 // A code of a reference list, its name beside it and the picker after the name.
 void add_code(std::vector<FormField>& fields, const char* prompt, const dict::FieldDef& code,
               const char* picture, const char* name, std::string& value, const char* picker) {
-    fields.push_back({.prompt = {prompt}, .field = &code, .picture = picture});
+    // As wide as an account number, so that every picker stands in one column.
+    fields.push_back({.prompt = {prompt},
+                      .field = &code,
+                      .picture = picture,
+                      .width = ui::layout::width_for("s9")});
     FormField n = display(name, ui::bind(value), "s100", kNameWidth);
     n.buttons = {picker_button(picker)};
     fields.push_back(std::move(n));

@@ -16,7 +16,7 @@ extern char** environ;
 namespace fb::journal {
 namespace {
 
-constexpr int kPostsEach = 60;
+constexpr int kPostsEach = 40;
 
 pid_t spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;

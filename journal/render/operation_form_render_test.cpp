@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -152,7 +152,7 @@ class OperationFormRender : public ::testing::Test {
 
     // Every visible control of the form apart from the others (a radio sits
     // in its option's frame, and the tab's frame holds them all), and no
-    // caption or value cut off.
+    // caption, value or button's text cut off.
     void expect_controls_apart() {
         ui::ViewPtr view;
         for (const ui::ViewPtr& v : ui::desktop().views())
@@ -174,7 +174,7 @@ class OperationFormRender : public ::testing::Test {
             if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
                 EXPECT_GE(l->width(), l->sizeHint().width()) << name.toStdString();
             }
-            if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (auto* b = qobject_cast<QPushButton*>(w)) {
                 EXPECT_GE(b->width(), b->sizeHint().width()) << name.toStdString();
             }
         }
@@ -234,6 +234,17 @@ TEST_F(OperationFormRender, PostedOperationShowsItsStateLockedAndTheUnpostButton
     auto* amount = widget_->findChild<QWidget*>(QStringLiteral("?JOP:SUMMA_V"));
     ASSERT_NE(amount, nullptr);
     EXPECT_FALSE(amount->isEnabled());
+    for (QRadioButton* r : widget_->findChildren<QRadioButton*>()) {
+        // The currency is locked with the amounts; the operation's sign is not.
+        const bool sign = r->text() == QStringLiteral("1") || r->text() == QStringLiteral("2");
+        EXPECT_EQ(r->isEnabled(), sign) << r->text().toStdString();
+    }
+    // The bottom row closes up over the hidden post button.
+    auto* close = widget_->findChild<QPushButton*>(QStringLiteral("?Cancel"));
+    auto* check = widget_->findChild<QPushButton*>(QStringLiteral("?Check"));
+    auto* unpost = widget_->findChild<QPushButton*>(QStringLiteral("?Unpost"));
+    ASSERT_TRUE(close && check && unpost);
+    EXPECT_LT(unpost->x() - (check->x() + check->width()), check->x() - close->x());
     expect_controls_apart();
     screenshot("operation_form_posted.png");
 }

@@ -5,8 +5,11 @@
 //
 //   fb_post_many FOLDER COUNT SEED
 //
-// Amounts have whole kopecks (from SEED). Exit status 0 when every posting
-// and un-posting was done; otherwise 1, with the messages on standard error.
+// Amounts have whole kopecks (from SEED). A posting whose transaction could
+// not start within its wait (the other program kept the files all that time)
+// is tried again, as the person would press the button again. Exit status 0
+// when every posting and un-posting was done; otherwise 1, with the messages
+// on standard error.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,11 +26,31 @@ namespace {
 
 using namespace fb;
 
+// The engine's code for a transaction that could not start in time.
+constexpr int kTransactionNotStarted = 48;
+
+// Posts (un-posts) the operation in the buffer, trying again while the
+// transaction could not start (each time one message box, counted in
+// `retries`); false on any other outcome.
+bool post(bool unpost, dict::RecordingMessageBox& boxes, int& retries) {
+    for (;;) {
+        const std::size_t shown = boxes.count();
+        const journal::PostingOutcome outcome =
+            unpost ? journal::unpost_operation() : journal::post_operation();
+        if (outcome == journal::PostingOutcome::Done) return true;
+        if (outcome != journal::PostingOutcome::Failed ||
+            dict::ErrorReporter::instance().error_code() != kTransactionNotStarted ||
+            boxes.count() != shown + 1)
+            return false;
+        ++retries;
+    }
+}
+
 int run(const std::string& folder, int count, unsigned seed) {
     dict::globals().set_database_path(folder + "/");
     dict::RecordingMessageBox boxes;
     dict::ScopedMessageBoxHost host(boxes);
-    int failures = 0;
+    int failures = 0, retries = 0;
     {
         dict::FileUse sby(dict::FileId::SBY);
         dict::FileUse jop(dict::FileId::JOP);
@@ -46,15 +69,16 @@ int run(const std::string& folder, int count, unsigned seed) {
             op.set_SUMMA_V(amount);
             op.set_SUMMA(amount);
             op.set_K_STR(static_cast<std::int32_t>(seed));
-            if (journal::post_operation() != journal::PostingOutcome::Done) ++failures;
-            if (i % 4 == 3 && journal::unpost_operation() != journal::PostingOutcome::Done)
-                ++failures;
+            if (!post(false, boxes, retries)) ++failures;
+            if (i % 4 == 3 && !post(true, boxes, retries)) ++failures;
             if (!jop.file().insert()) ++failures;
         }
     }
+    std::printf("retries %d\n", retries);
+    if (failures == 0 && boxes.count() == static_cast<std::size_t>(retries)) return 0;
     for (const auto& b : boxes.boxes())
         std::fprintf(stderr, "%s: %s\n", b.title.c_str(), b.text.c_str());
-    return failures == 0 && boxes.count() == 0 ? 0 : 1;
+    return 1;
 }
 
 }  // namespace
