@@ -1,10 +1,10 @@
 #include "app/main_frame.h"
 
-#include "app/day_names.h"
 #include "app/locale_apply.h"
 #include "dictionary/error_reporter.h"
 #include "platform/clock.h"
 #include "ui/ask.h"
+#include "ui/day_names.h"
 #include "ui/procedure.h"
 #include "ui/text.h"
 
@@ -12,6 +12,8 @@ namespace fb::app {
 
 using ui::ansi;
 using ui::ControlKind;
+using ui::day_and_date;
+using ui::time_of_day;
 
 int frame_timer_interval(int defined) {
     return defined >= 1 && defined <= 100 ? defined : 100;

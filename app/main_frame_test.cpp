@@ -1,10 +1,10 @@
 #include "app/main_frame.h"
 
-#include "app/day_names.h"
 #include "app/fnm_form.h"
 #include "app/locale_apply.h"
 #include "app/test_fixture.h"
 #include "tps/collation.h"
+#include "ui/day_names.h"
 #include "ui/procedure.h"
 
 namespace fb::app {
@@ -28,10 +28,10 @@ class Frame : public ShellTest {
 };
 
 TEST_F(Frame, DayNameTablesArePaddedToTheirWidths) {
-    EXPECT_EQ(ui::utf8(short_day_names()[0]), "Воскресен");
-    EXPECT_EQ(ui::utf8(short_day_names()[3]), "Среда    ");
-    EXPECT_EQ(ui::utf8(full_day_names()[1]), "Понедельник");
-    EXPECT_EQ(ui::utf8(full_day_names()[6]), "Суббота    ");
+    EXPECT_EQ(ui::utf8(ui::short_day_names()[0]), "Воскресен");
+    EXPECT_EQ(ui::utf8(ui::short_day_names()[3]), "Среда    ");
+    EXPECT_EQ(ui::utf8(ui::full_day_names()[1]), "Понедельник");
+    EXPECT_EQ(ui::utf8(ui::full_day_names()[6]), "Суббота    ");
 }
 
 TEST_F(Frame, StatusBarShowsTheFullDayNameUntilTheFirstTick) {

@@ -93,6 +93,10 @@ void Browse::show() {
     }
     if (!shown.empty()) sel_ = std::clamp(sel_, 0, static_cast<int>(shown.size()) - 1);
     w_.set_rows(list_, std::move(shown), sel_, std::move(icons));
+    show_actions();
+}
+
+void Browse::show_actions() {
     ControlView& list = w_.control(list_);
     list.popup.clear();
     const std::pair<int, const char*> items[] = {

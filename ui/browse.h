@@ -76,6 +76,10 @@ class Browse {
     // Rows held now (the shown page and the margins).
     int held_rows() const { return static_cast<int>(rows_.size()); }
 
+    // The context menu offers the actions whose buttons show now (done
+    // whenever the rows show; again after the window shows or hides buttons).
+    void show_actions();
+
     // Handles the list's events; true when the event was the list's own.
     bool take(const Event& event);
     // Calls the update form with a request, then re-reads and positions.

@@ -223,7 +223,7 @@ void FormWindow::run() {
             if (e->control == help_) {
                 run_help_window(spec_.procedure + "_help", ansi(spec_.help_title),
                                 ansi(spec_.help_text));
-            } else if (w_.bound(e->control)) {
+            } else if (spec_.refresh_after_value && w_.bound(e->control)) {
                 // A value taken from a field: what depends on it is recomputed.
                 form_->refresh();
             }

@@ -11,9 +11,11 @@
 // (ui/update_form.h): the request's caption, priming an insert, the fields
 // locked for a view, the accept-all pass and the file's checks before a save,
 // the cancel question, the history key. In view mode the buttons beside the
-// fields are disabled too. A value taken from a field refreshes the form, and
-// the displays show their values again after every event. A window's own
-// rules come as hooks: the refresh and its own events.
+// fields are disabled too. A value taken from a field refreshes the form
+// (unless the spec turns that off: the form then refreshes when it opens,
+// gets the focus back and when its code asks), and the displays show their
+// values again after every event. A window's own rules come as hooks: the
+// refresh and its own events.
 //
 // Use names: a field's control is "?" and the field's label ("?SBY:NOM"), a
 // memo's "?" and the memo's label ("?FBD:TDK"); a second control on the same
@@ -82,6 +84,7 @@ struct FormSpec {
     std::vector<std::string> ok_tip;
     std::string help_title, help_text;  // "&Help" shows the text
     int prompt_width = 170;
+    bool refresh_after_value = true;  // a value taken from a field refreshes the form
 };
 
 class FormWindow {
@@ -101,7 +104,8 @@ class FormWindow {
     int cancel() const { return cancel_; }
 
     // Run at every refresh of the form: when it opens, gets the focus back,
-    // after a value was taken from a field (not during the accept-all pass).
+    // after a value was taken from a field unless the spec turns that off
+    // (never during the accept-all pass).
     void on_refresh(std::function<void()> refresh);
     // The window's own events, before the form's: true when taken.
     void on_event(std::function<bool(const Event&)> take) { own_ = std::move(take); }

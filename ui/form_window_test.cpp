@@ -26,15 +26,42 @@ void run_memo_form(const std::string&) {
     f.run();
 }
 
+// A form over document 1 that counts its refreshes on screen (?COUNT); with
+// the argument "quiet" a value taken from a field does not refresh it.
+void run_counting_form(const std::string& argument) {
+    dict::FileUse use(FileId::FBD);
+    dict::thread_records().FBD.set_KOD(1);
+    if (!use.file().fetch(0)) return;
+    int refreshes = 0;
+    FormWindow f(FormSpec{
+        .procedure = "Updatecount",
+        .caption = "Документ",
+        .file = FileId::FBD,
+        .tab = "Документ",
+        .fields = {{.prompt = {"Имя"}, .field = &dict::field(dict::fld::FBD::NAME)},
+                   {.variable = "COUNT",
+                    .value = bind(refreshes),
+                    .kind = FieldKind::Display,
+                    .picture = "n3"}},
+        .refresh_after_value = argument != "quiet",
+    });
+    f.on_refresh([&] { ++refreshes; });
+    f.run();
+}
+
 class FormWindowTest : public DataFolderTest {
   protected:
     FormWindowTest() {
         register_procedure("Updatememo", run_memo_form);
+        register_procedure("Updatecount", run_counting_form);
         add(FileId::FBD, [](dict::ThreadRecords&) {
             dict::file_manager(FileId::FBD).memo() = ansi("  Две\nстроки");
         });
     }
-    ~FormWindowTest() override { unregister_procedure("Updatememo"); }
+    ~FormWindowTest() override {
+        unregister_procedure("Updatememo");
+        unregister_procedure("Updatecount");
+    }
 
     std::string stored_body() {
         std::string body;
@@ -80,6 +107,24 @@ TEST_F(FormWindowTest, MemoLongerThanItsLimitIsRefusedAndKeptOnScreen) {
     ASSERT_EQ(driver_.press("&OK"), "");
     EXPECT_EQ(procedure(), "");
     EXPECT_EQ(stored_body(), std::string(20, 'x'));
+}
+
+TEST_F(FormWindowTest, AValueTakenRefreshesTheFormUnlessTheSpecTurnsItOff) {
+    struct Case {
+        const char* argument;
+        const char* after_typing;  // refreshes counted
+    } cases[] = {{"", "2"}, {"quiet", "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        set_request(Request::Change);
+        ASSERT_EQ(driver_.call("Updatecount", c.argument), "");
+        EXPECT_EQ(driver_.text("?COUNT"), "1");  // when it opened
+        ASSERT_EQ(driver_.type("?FBD:NAME", "Письмо"), "");
+        EXPECT_EQ(driver_.text("?COUNT"), c.after_typing);
+        ASSERT_EQ(driver_.press("&Закрыть"), "");
+        ASSERT_EQ(driver_.answer("yes"), "");
+        ASSERT_EQ(procedure(), "");
+    }
 }
 
 }  // namespace

@@ -16,7 +16,11 @@ namespace {
 using namespace layout;
 
 constexpr int kRowHeight = 22;
-constexpr int kDetailHeight = 3 * 18 + 8;
+constexpr int kOptionHeight = 46;  // a framed option: its caption, then a row of radios
+
+int text_width(std::string_view utf8_text) {
+    return static_cast<int>(ansi(utf8_text).size()) * kCharWidth;
+}
 
 std::vector<std::uint8_t> keys_of(const std::vector<ListTab>& tabs) {
     std::vector<std::uint8_t> keys;
@@ -68,35 +72,105 @@ int ListWindow::button(ListAction action) const {
     return 0;
 }
 
+int ListWindow::build_search(int y) {
+    const ListSearch& s = *spec_.search;
+    const int width = spec_.width;
+    if (!s.checks.empty()) {
+        int x = kMargin;
+        for (const ListCheck& c : s.checks) {
+            const int w = text_width(c.caption) + 4 * kCharWidth;
+            const int id = w_.add(ControlKind::Check, c.use, ansi(c.caption), Rect{x, y, w, kLine});
+            w_.bind(id, c.value);
+            checks_.push_back(id);
+            x += w + kGap;
+        }
+        y += kLine + kGap;
+    }
+    if (s.option) {
+        const ListOption& o = *s.option;
+        option_ = w_.add(ControlKind::Option, o.use, ansi(o.caption),
+                         Rect{kMargin, y, width - 2 * kMargin, kOptionHeight});
+        int x = kMargin + kGap;
+        for (const ListOption::Choice& c : o.choices) {
+            // Room for the round mark and a caption in a font wider than the average.
+            const int w = text_width(c.caption) * 8 / 7 + 4 * kCharWidth;
+            w_.add_radio(option_, ansi(c.caption), ansi(c.value),
+                         Rect{x, y + kOptionHeight - kLine - 2, w, kLine});
+            x += w + kGap;
+        }
+        w_.bind(option_, o.value);
+        y += kOptionHeight + kGap;
+    }
+    int x = kMargin;
+    const int lines = static_cast<int>(s.prompt.size());
+    // Room for the prompt's longest line, with a margin: the window's
+    // font is wider than the average character for some texts.
+    int widest = 0;
+    for (const std::string& line : s.prompt)
+        widest = std::max(widest, text_width(line) + 2 * kGap);
+    for (int i = 0; i < lines; ++i)
+        w_.add(ControlKind::Prompt, {}, ansi(s.prompt[i]), Rect{x, y + i * 18, widest, 18});
+    x += widest;
+    name_p_.assign(static_cast<std::size_t>(s.width), ' ');
+    const int entry_width = std::min(width_for("s" + std::to_string(s.width), 360), 260);
+    name_p_entry_ = w_.add(ControlKind::Entry, "?NAME_P", {}, Rect{x, y, entry_width, kLine});
+    w_.bind(name_p_entry_, bind(name_p_), "s" + std::to_string(s.width));
+    x += entry_width + kGap;
+    search_ = w_.add(ControlKind::Button, "?Search", ansi(s.search),
+                     Rect{x, y - 2, button_width(ansi(s.search)), kButtonHeight});
+    x += button_width(ansi(s.search)) + kGap;
+    reset_ = w_.add(ControlKind::Button, "?ResetSearch", ansi(s.reset),
+                    Rect{x, y - 2, button_width(ansi(s.reset)), kButtonHeight});
+    return y + std::max(kButtonHeight, lines * 18) + kGap;
+}
+
+int ListWindow::build_details(int y) {
+    const int width = spec_.width;
+    if (!spec_.details_heading.empty()) {
+        w_.add(ControlKind::Prompt, {}, ansi(spec_.details_heading),
+               Rect{kMargin, y, width - 2 * kMargin, 18});
+        y += 18 + kGap / 2;
+    }
+    // Boxes fill the columns row by row; a caption alone ends the row and takes one of its own.
+    const int columns = std::max(1, spec_.details_columns);
+    const int column_width = (width - 2 * kMargin - (columns - 1) * kGap) / columns;
+    int column = 0, row_height = 0;
+    auto end_row = [&] {
+        y += row_height;
+        column = row_height = 0;
+    };
+    for (const ListDetail& d : spec_.details) {
+        Shown shown;
+        if (!d.field && !d.value) {
+            end_row();
+            shown.prompt = w_.add(ControlKind::Prompt, d.use, ansi(d.prompt),
+                                  Rect{kMargin, y, width - 2 * kMargin, 18});
+            y += 18 + kGap / 2;
+            details_.push_back(shown);
+            continue;
+        }
+        const int x = kMargin + column * (column_width + kGap);
+        int top = y;
+        if (!d.prompt.empty() || !d.tab_prompts.empty()) {
+            shown.prompt = w_.add(ControlKind::Prompt, d.use + ":Prompt", ansi(d.prompt),
+                                  Rect{x, top, column_width, 18});
+            top += 18;
+        }
+        const int height = std::max(1, d.lines) * 18 + 8;
+        shown.box = w_.add(ControlKind::RichText, d.use, {}, Rect{x, top, column_width, height});
+        row_height = std::max(row_height, top + height + kGap - y);
+        details_.push_back(shown);
+        if (++column == columns) end_row();
+    }
+    end_row();
+    return y;
+}
+
 void ListWindow::build() {
     w_.set_icon(spec_.icon);
     const int width = spec_.width;
     int y = kMargin;
-
-    if (spec_.search) {
-        const ListSearch& s = *spec_.search;
-        int x = kMargin;
-        const int lines = static_cast<int>(s.prompt.size());
-        // Room for the prompt's longest line, with a margin: the window's
-        // font is wider than the average character for some texts.
-        int widest = 0;
-        for (const std::string& line : s.prompt)
-            widest = std::max(widest, static_cast<int>(ansi(line).size()) * kCharWidth + 2 * kGap);
-        for (int i = 0; i < lines; ++i)
-            w_.add(ControlKind::Prompt, {}, ansi(s.prompt[i]), Rect{x, y + i * 18, widest, 18});
-        x += widest;
-        name_p_.assign(static_cast<std::size_t>(s.width), ' ');
-        const int entry_width = std::min(width_for("s" + std::to_string(s.width), 360), 260);
-        name_p_entry_ = w_.add(ControlKind::Entry, "?NAME_P", {}, Rect{x, y, entry_width, kLine});
-        w_.bind(name_p_entry_, bind(name_p_), "s" + std::to_string(s.width));
-        x += entry_width + kGap;
-        search_ = w_.add(ControlKind::Button, "?Search", ansi(s.search),
-                         Rect{x, y - 2, button_width(ansi(s.search)), kButtonHeight});
-        x += button_width(ansi(s.search)) + kGap;
-        reset_ = w_.add(ControlKind::Button, "?ResetSearch", ansi(s.reset),
-                        Rect{x, y - 2, button_width(ansi(s.reset)), kButtonHeight});
-        y += std::max(kButtonHeight, lines * 18) + kGap;
-    }
+    if (spec_.search) y = build_search(y);
 
     const int list_height = spec_.rows * kRowHeight + 26;
     sheet_ = w_.add(ControlKind::Sheet, "?CurrentTab", {},
@@ -111,22 +185,13 @@ void ListWindow::build() {
         sheet_);
     y += kTabBar + list_height + 3 * kGap;
 
-    if (!spec_.details.empty()) {
-        if (!spec_.details_heading.empty()) {
-            w_.add(ControlKind::Prompt, {}, ansi(spec_.details_heading),
-                   Rect{kMargin, y, width - 2 * kMargin, 18});
-            y += 18 + kGap / 2;
-        }
-        for (const ListDetail& d : spec_.details) {
-            if (!d.prompt.empty()) {
-                w_.add(ControlKind::Prompt, {}, ansi(d.prompt),
-                       Rect{kMargin, y, width - 2 * kMargin, 18});
-                y += 18;
-            }
-            details_.push_back(w_.add(ControlKind::RichText, d.use, {},
-                                      Rect{kMargin, y, width - 2 * kMargin, kDetailHeight}));
-            y += kDetailHeight + kGap;
-        }
+    if (!spec_.details.empty()) y = build_details(y);
+    for (const ListMessage& m : spec_.messages) {
+        const int id = w_.add(ControlKind::Display, m.use, {},
+                              Rect{kMargin, y, width_for(m.picture, width - 2 * kMargin), kLine});
+        w_.bind(id, m.value, m.picture);
+        messages_.push_back(id);
+        y += kLine + kGap / 2;
     }
 
     buttons_y_ = y;
@@ -135,6 +200,11 @@ void ListWindow::build() {
     insert_ = w_.add(ControlKind::Button, "?Insert", ansi("&Добавить"));
     change_ = w_.add(ControlKind::Button, "?Change", ansi("&Изменить"));
     delete_ = w_.add(ControlKind::Button, "?Delete", ansi("&Удалить"));
+    for (const ListButton& b : spec_.buttons) {
+        const int id = w_.add(ControlKind::Button, b.use, ansi(b.caption));
+        if (!b.tip.empty()) w_.set_tooltip(id, ansi_lines(b.tip));
+        own_buttons_.push_back(id);
+    }
     close_ = w_.add(ControlKind::Button, "?Close", ansi("&Закрыть"));
     if (!spec_.close_tip.empty()) w_.set_tooltip(close_, ansi_lines(spec_.close_tip));
     if (!spec_.help_text.empty()) help_ = w_.add(ControlKind::Button, "?Help", ansi("&Help"));
@@ -144,6 +214,7 @@ void ListWindow::build() {
                            spec_.shown_at_open.end();
         w_.hide(button(a), !shown);
     }
+    apply_tab_texts();
     lay_buttons();
     w_.set_size(width, y + kButtonHeight + kMargin);
 
@@ -161,8 +232,28 @@ void ListWindow::build() {
         .insert = insert_, .change = change_, .remove = delete_, .view = view_, .select = select_});
     b.set_update_procedure(spec_.update);
     b.set_page(spec_.rows, spec_.rows);
-    b.take_request();
+    request_ = b.take_request();
     w_.select(list_);
+}
+
+int ListWindow::tab() const {
+    return w_.control(sheet_).tab;
+}
+
+void ListWindow::apply_tab_texts() {
+    const int t = tab();
+    if (t == texts_tab_) return;
+    texts_tab_ = t;
+    const auto at = [t](const std::vector<std::string>& texts, const std::string& otherwise) {
+        return t >= 0 && t < static_cast<int>(texts.size()) ? texts[t] : otherwise;
+    };
+    for (std::size_t i = 0; i < details_.size(); ++i) {
+        const ListDetail& d = spec_.details[i];
+        if (details_[i].prompt != 0 && !d.tab_prompts.empty())
+            w_.set_text(details_[i].prompt, ansi(at(d.tab_prompts, d.prompt)));
+    }
+    if (!spec_.close_captions.empty())
+        w_.set_text(close_, ansi(at(spec_.close_captions, "&Закрыть")));
 }
 
 void ListWindow::on_select(std::function<void()> hand_over) {
@@ -182,12 +273,16 @@ void ListWindow::apply_mode(int mode) {
 }
 
 void ListWindow::lay_buttons() {
-    flow(w_, {select_, view_, insert_, change_, delete_, close_, help_}, kMargin, buttons_y_);
+    std::vector<int> row = {select_, view_, insert_, change_, delete_};
+    row.insert(row.end(), own_buttons_.begin(), own_buttons_.end());
+    row.push_back(close_);
+    row.push_back(help_);
+    flow(w_, row, kMargin, buttons_y_);
 }
 
 bool ListWindow::prepare_row() {
     if (row_read_) row_read_();
-    if (spec_.search && !trim_right(name_p_).empty()) {
+    if (spec_.search && spec_.search->name && !trim_right(name_p_).empty()) {
         const dict::FieldDef& name = *spec_.search->name;
         const std::span<char> record = dict::thread_records().bytes(name.file);
         if (!dict::fragment_matches(dict::read_text(name, record.data()), name_p_)) return false;
@@ -195,19 +290,34 @@ bool ListWindow::prepare_row() {
     return !prepare_ || prepare_();
 }
 
-void ListWindow::show_details() {
-    if (details_.empty()) return;
+void ListWindow::show_row() {
+    bool any_box = false;
+    for (const Shown& d : details_)
+        any_box = any_box || d.box != 0;
+    if (!any_box && !highlight_) return;
     // The row's own values (a name looked up elsewhere) come from the preparation.
     const bool row = browse_->fetch_selected();
     if (row && prepare_) prepare_();
+    if (highlight_) highlight_(row);
     for (std::size_t i = 0; i < details_.size(); ++i) {
+        if (details_[i].box == 0) continue;
         std::string text;
         if (row) {
             const ListDetail& d = spec_.details[i];
             text = std::string(trim_right(text_of(binding_of(d.field, d.value).get())));
         }
-        w_.control(details_[i]).screen = std::move(text);
+        w_.control(details_[i].box).screen = std::move(text);
     }
+}
+
+void ListWindow::after(const Event& e) {
+    if (e.kind == EventKind::Timer) return;  // a tick moves no row
+    apply_tab_texts();
+    show_row();
+    for (int m : messages_)
+        w_.display(m);
+    lay_buttons();
+    browse_->show_actions();
 }
 
 void ListWindow::search(bool clear) {
@@ -215,6 +325,14 @@ void ListWindow::search(bool clear) {
     if (clear) {
         name_p_.assign(name_p_.size(), ' ');
         w_.display(name_p_entry_);
+        for (int id : checks_) {
+            w_.set_value(id, Value{0.0});
+            w_.display(id);
+        }
+        if (option_ != 0) {
+            w_.set_value(option_, Value{0.0});
+            w_.display(option_);
+        }
     }
     browse_->reset_at_buffer();
 }
@@ -226,7 +344,7 @@ void ListWindow::run() {
             lay_buttons();
         }
         if (own_ && own_(*e)) {
-            show_details();
+            after(*e);
             continue;
         }
         const bool pressed = e->kind == EventKind::Accepted && e->control != 0;
@@ -243,7 +361,7 @@ void ListWindow::run() {
             run_help_window(spec_.procedure + "_help", ansi(spec_.help_title),
                             ansi(spec_.help_text));
         }
-        show_details();
+        after(*e);
     }
 }
 

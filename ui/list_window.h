@@ -2,20 +2,23 @@
 // one tab per sort order (a key each, with the locator on its first field),
 // the columns (a field of the record or a value the window computes, shown
 // through a picture, the layout table's unless given), the update form, the
-// action buttons and which of them show at open, an optional fragment search
-// over one name field, optional read-only boxes under the list that show
-// values of the highlighted row, close and help. The list walks its rows
-// without their memos and blobs; the row a form opens, the boxes show or a
-// select hands over is read whole.
+// action buttons and which of them show at open, the window's own buttons
+// beside them, an optional search area (check boxes, an option of search
+// variants and the fragment, over one name field or left to the window's
+// row preparation), optional read-only boxes under the list that show
+// values of the highlighted row (with captions that may differ by tab, in
+// one or more columns), message lines, close (its caption may differ by tab)
+// and help. The list walks its rows without their memos and blobs; the row a
+// form opens, the boxes show or a select hands over is read whole.
 //
 // The window uses its file for its lifetime, takes over the caller's request
 // (the view request makes it view-only), and lays its controls out itself: a
-// search row, the sheet with the list, the boxes, and a row of buttons laid
-// again whenever buttons are shown or hidden. A window's own rules come as
-// hooks: what runs before each row is tested, the row preparation after the
-// search filter, the refresh that decides its buttons (apply_mode() gives
-// the maintenance and picking modes), the hand-over when a row is selected,
-// and its own events.
+// search area, the sheet with the list, the boxes, the message lines, and a
+// row of buttons laid again whenever buttons are shown or hidden. A window's
+// own rules come as hooks: what runs before each row is tested, the row
+// preparation after the search filter, the refresh that decides its buttons
+// (apply_mode() gives the maintenance and picking modes), what follows the
+// highlighted row, the hand-over when a row is selected, and its own events.
 //
 //   ListWindow list(ListSpec{.procedure = "gtv_tab", ...});
 //   list.on_refresh([&] { list.apply_mode(globals().LIST_MODE_GTV); });
@@ -24,8 +27,9 @@
 //
 // Use names: "?CurrentTab", "?Tab:N", "?Browse:1", "?NAME_P" (the fragment),
 // "?Select", "?View", "?Insert", "?Change", "?Delete", "?Close", "?Help",
-// "?Search" and "?ResetSearch"; the boxes under the list by the use their
-// spec gives.
+// "?Search" and "?ResetSearch"; the check boxes, the option, the boxes under
+// the list (their captions "?X:Prompt"), the message lines and the window's
+// own buttons by the use their spec gives.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +44,7 @@
 #include "ui/browse.h"
 #include "ui/control.h"
 #include "ui/file_row_source.h"
+#include "ui/request.h"
 #include "ui/window.h"
 
 namespace fb::ui {
@@ -59,20 +64,65 @@ struct ListTab {
     std::uint8_t key = 0;  // dict::key_number(keys::...)
 };
 
-struct ListSearch {
-    const dict::FieldDef* name = nullptr;  // the field the fragment is looked for in
-    int width = 50;                        // characters of NAME_P
-    std::vector<std::string> prompt;       // lines before the field; may be empty
-    std::string search = "Поиск по фрагменту имени";
-    std::string reset = "Сброс результатов поиска";
+// A check box of the search area, bound to the window's variable (1 ticked, 0 not).
+struct ListCheck {
+    std::string use;  // "?N1"
+    std::string caption;
+    Binding value;
 };
 
-// A read-only box under the list showing a value of the highlighted row.
+// An option of the search area: radios, each setting the bound variable to its value.
+struct ListOption {
+    struct Choice {
+        std::string caption, value;
+    };
+    std::string use;  // "?n"
+    std::string caption;
+    std::vector<Choice> choices;
+    Binding value;
+};
+
+// The search area: check boxes, an option, and the fragment with its two
+// buttons. Search re-reads from the current row with what the area holds;
+// reset clears the fragment, the boxes and the option (to 0), then
+// re-reads.
+struct ListSearch {
+    // The field the fragment is looked for in; null: the window's row
+    // preparation applies the fragment (fragment()) and the rest itself.
+    const dict::FieldDef* name = nullptr;
+    int width = 50;                   // characters of NAME_P
+    std::vector<std::string> prompt;  // lines before the field; may be empty
+    std::string search = "Поиск по фрагменту имени";
+    std::string reset = "Сброс результатов поиска";
+    std::vector<ListCheck> checks;     // a row of them above the fragment
+    std::optional<ListOption> option;  // between the check boxes and the fragment
+};
+
+// A read-only box under the list showing a value of the highlighted row; one
+// with neither field nor value is a caption alone, on a line of its own.
 struct ListDetail {
     std::string use;     // "?N_GTV"
     std::string prompt;  // caption above the box
+    // The caption on each tab (from the first), where it differs by tab; a
+    // tab past the end shows `prompt`.
+    std::vector<std::string> tab_prompts;
     const dict::FieldDef* field = nullptr;
     Binding value;  // used when `field` is null
+    int lines = 3;  // of the box
+};
+
+// A message line above the buttons, showing a variable of the window.
+struct ListMessage {
+    std::string use;  // "?MESSAGE1"
+    Binding value;
+    std::string picture;  // "s50"
+};
+
+// A button of the window's own in the button row, after the actions and
+// before close; its presses reach the window's events.
+struct ListButton {
+    std::string use, caption;
+    std::vector<std::string> tip;
 };
 
 enum class ListAction { Select, View, Insert, Change, Delete };
@@ -86,10 +136,16 @@ struct ListSpec {
     std::optional<ListSearch> search;
     std::string details_heading;
     std::vector<ListDetail> details;
+    int details_columns = 1;  // boxes side by side, row by row
+    std::vector<ListMessage> messages;
+    std::vector<ListButton> buttons;
     std::string select_caption = "&Выбрать";
     std::string view_caption = "&View";
     std::vector<ListAction> shown_at_open;  // the other actions are hidden at open
     std::vector<std::string> close_tip;
+    // The close button's caption on each tab (from the first), where it
+    // differs by tab; a tab past the end shows "&Закрыть".
+    std::vector<std::string> close_captions;
     std::string help_title, help_text;  // a "&Help" button when the text is not empty
     int width = 720;                    // of the window
     int rows = 12;                      // the list's height in rows
@@ -105,6 +161,12 @@ class ListWindow {
     Browse& browse() { return *browse_; }
     // The button of an action (0 when the window has none).
     int button(ListAction action) const;
+    int close_button() const { return close_; }
+    int help_button() const { return help_; }
+    // The chosen tab, from 0.
+    int tab() const;
+    // The request the window took over from its caller when it opened.
+    Request request() const { return request_; }
     // The fragment typed in the search field (Windows-1251, padded), "" without search.
     const std::string& fragment() const { return name_p_; }
 
@@ -117,6 +179,12 @@ class ListWindow {
     // Run at every refresh (open, focus back) before the list reads: decides
     // the buttons. The buttons are laid again afterwards.
     void on_refresh(std::function<void()> refresh) { refresh_ = std::move(refresh); }
+    // Run after every event but a timer tick, once the list has settled,
+    // with the highlighted row read whole into the record buffer and
+    // prepared (false: the list is empty or the row has gone): decides what
+    // follows the chosen row. The boxes and message lines show afterwards,
+    // and the buttons and the list's context menu follow what it shows.
+    void on_highlight(std::function<void(bool row)> follow) { highlight_ = std::move(follow); }
     // Run when a row is selected, with the row in the record buffer, before
     // the list closes with response completed.
     void on_select(std::function<void()> hand_over);
@@ -134,9 +202,17 @@ class ListWindow {
     void run();
 
   private:
+    struct Shown {
+        int prompt = 0, box = 0;  // 0: none
+    };
+
     void build();
+    int build_search(int y);
+    int build_details(int y);
+    void apply_tab_texts();
     bool prepare_row();
-    void show_details();
+    void show_row();
+    void after(const Event& e);
     void search(bool clear);
 
     ListSpec spec_;
@@ -147,12 +223,19 @@ class ListWindow {
     std::optional<Browse> browse_;
     std::string name_p_;
     int name_p_entry_ = 0, search_ = 0, reset_ = 0;
+    std::vector<int> checks_;  // by spec_.search->checks
+    int option_ = 0;
     int select_ = 0, view_ = 0, insert_ = 0, change_ = 0, delete_ = 0, close_ = 0, help_ = 0;
-    std::vector<int> details_;  // RichText boxes, by spec_.details
+    std::vector<int> own_buttons_;  // by spec_.buttons
+    std::vector<Shown> details_;    // by spec_.details
+    std::vector<int> messages_;     // by spec_.messages
     int buttons_y_ = 0;
+    int texts_tab_ = -1;  // the tab whose captions show
+    Request request_ = Request::None;
     std::function<void()> row_read_;
     std::function<bool()> prepare_;
     std::function<void()> refresh_;
+    std::function<void(bool)> highlight_;
     std::function<bool(const Event&)> own_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "dictionary/fragment_search.h"
 #include "ui/data_folder_test.h"
 #include "ui/form_window.h"
 #include "ui/procedure.h"
@@ -94,11 +95,66 @@ void run_demo_form(const std::string&) {
     f.run();
 }
 
+// A list whose search area holds a check box and an option and leaves the
+// fragment to the window, with captions that differ by tab, boxes in two
+// columns, a message line, a button of its own, and the delete button
+// following the highlighted row (shown for a group whose R_LONG1 is 0).
+void run_demo_search_list(const std::string&) {
+    std::uint8_t long_only = 0, where = 0;
+    std::string message(30, ' ');
+    const dict::GtvRecord& g = dict::thread_records().GTV;
+    ListWindow list(ListSpec{
+        .procedure = "demo_search",
+        .caption = "Группы",
+        .file = FileId::GTV,
+        .tabs = {{"Первая", dict::key_number(dict::keys::GTV::KEY1)},
+                 {"Вторая", dict::key_number(dict::keys::GTV::KEY1)}},
+        .columns = {{.header = "Код", .field = &field(fld::GTV::KOD)}},
+        .update = "Updatedemo",
+        .search =
+            ListSearch{.prompt = {"Фрагмент:"},
+                       .search = "Поиск",
+                       .checks = {{"?LONG", "Длинные", bind(long_only)}},
+                       .option = ListOption{.use = "?WHERE",
+                                            .caption = "Где искать",
+                                            .choices = {{"В имени", "1"}, {"В описании", "2"}},
+                                            .value = bind(where)}},
+        .details_heading = "Подробно",
+        .details = {{.use = "?NOTE", .prompt = "<Вкладки"},
+                    {.use = "?NAME1",
+                     .prompt = "Имя",
+                     .tab_prompts = {"Имя:", "Имя!"},
+                     .field = &field(fld::GTV::NAME1),
+                     .lines = 1},
+                    {.use = "?NAME2", .prompt = "Описание", .field = &field(fld::GTV::NAME2)}},
+        .details_columns = 2,
+        .messages = {{"?MSG", bind(message), "s30"}},
+        .buttons = {{"?Ask", "Спросить", {"Что", "выделено"}}},
+        .shown_at_open = {ListAction::Insert, ListAction::Change},
+        .close_captions = {"&Закрыть", "Закрыть:"},
+    });
+    list.on_prepare([&] {
+        if (long_only == 1 && trim_right(g.NAME1()).size() < 8) return false;
+        if (where == 0) return true;
+        return dict::fragment_matches(where == 1 ? g.NAME1() : g.NAME2(), list.fragment());
+    });
+    list.on_highlight([&](bool row) {
+        list.window().hide(list.button(ListAction::Delete), !row || g.R_LONG1());
+    });
+    list.on_event([&](const Event& e) {
+        if (e.kind != EventKind::Accepted || e.control != list.window().find("?Ask")) return false;
+        message = std::string(trim_right(g.NAME1()));
+        return true;
+    });
+    list.run();
+}
+
 class ListWindowTest : public DataFolderTest {
   protected:
     ListWindowTest() {
         register_procedure("demo_tab", run_demo_list);
         register_procedure("Updatedemo", run_demo_form);
+        register_procedure("demo_search", run_demo_search_list);
         for (const char* name : {"Хлеб и молоко", "ХЛЕБОБУЛОЧНЫЕ", "Ёлки", "Транспорт", " Хлеб"})
             add(FileId::GTV, [&](dict::ThreadRecords& r) {
                 r.GTV.set_NAME1(ansi(name));
@@ -108,6 +164,7 @@ class ListWindowTest : public DataFolderTest {
     ~ListWindowTest() override {
         unregister_procedure("demo_tab");
         unregister_procedure("Updatedemo");
+        unregister_procedure("demo_search");
     }
 };
 
@@ -242,6 +299,98 @@ TEST_F(ListWindowTest, APromptAboveItsFieldAndButtonsInAColumnBesideIt) {
     // The buttons of the form come after all of it, and no two buttons overlap.
     EXPECT_GE(driver_.find("?OK")->at.y, picture.y + picture.h);
     expect_no_buttons_overlap();
+}
+
+TEST_F(ListWindowTest, ChecksAndAnOptionFilterThroughTheWindowAndResetClearsThemAll) {
+    add(FileId::GTV, [](dict::ThreadRecords&) {});  // a sixth group, no name
+    ASSERT_EQ(driver_.call("demo_search"), "");
+    EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> codes;
+    };
+    const Case cases[] = {
+        // Ticking takes effect at the next search only.
+        {"ticked",
+         [&] { ASSERT_EQ(driver_.press("Длинные"), ""); },
+         {"1", "2", "3", "4", "5", "6"}},
+        {"searched", [&] { ASSERT_EQ(driver_.press("Поиск"), ""); }, {"1", "2", "4"}},
+        {"in the description",
+         [&] {
+             ASSERT_EQ(driver_.type("?NAME_P", "о хлеб"), "");
+             ASSERT_EQ(driver_.type("?WHERE", "2"), "");
+             ASSERT_EQ(driver_.press("Поиск"), "");
+         },
+         {"1", "2"}},
+        {"in the name",
+         [&] {
+             ASSERT_EQ(driver_.type("?WHERE", "1"), "");
+             ASSERT_EQ(driver_.press("Поиск"), "");
+         },
+         {}},
+        {"reset",
+         [&] { ASSERT_EQ(driver_.press("Сброс результатов поиска"), ""); },
+         {"1", "2", "3", "4", "5", "6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(column(0), c.codes);
+    }
+    EXPECT_EQ(driver_.text("?LONG"), "");
+    EXPECT_EQ(driver_.text("?WHERE"), "");
+    EXPECT_EQ(driver_.text("?NAME_P"), "");
+}
+
+TEST_F(ListWindowTest, CaptionsByTabBoxesInColumnsAndWhatFollowsTheHighlightedRow) {
+    {  // group 4 is marked: its row hides the delete button
+        dict::FileUse use(FileId::GTV);
+        dict::thread_records().GTV.set_KOD(4);
+        ASSERT_TRUE(use.file().fetch(0, true));
+        dict::thread_records().GTV.set_R_LONG1(1);
+        ASSERT_TRUE(use.relation().change());
+    }
+    ASSERT_EQ(driver_.call("demo_search"), "");
+    EXPECT_EQ(driver_.text("?NAME1:Prompt"), "Имя:");
+    EXPECT_EQ(driver_.text("?NOTE"), "<Вкладки");
+    EXPECT_EQ(driver_.text("?Close"), "&Закрыть");
+    // Debit-and-credit style: the two boxes side by side under the caption alone.
+    const Rect name = driver_.find("?NAME1")->at, note = driver_.find("?NAME2")->at;
+    EXPECT_EQ(name.y, note.y);
+    EXPECT_GT(note.x, name.x + name.w);
+    EXPECT_GT(name.y, driver_.find("?NOTE")->at.y);
+    EXPECT_EQ(name.h, 18 + 8);
+    ASSERT_EQ(driver_.tab(2), "");
+    EXPECT_EQ(driver_.text("?NAME1:Prompt"), "Имя!");
+    EXPECT_EQ(driver_.text("?Close"), "Закрыть:");
+    ASSERT_EQ(driver_.tab(1), "");
+    EXPECT_EQ(driver_.text("?NAME1:Prompt"), "Имя:");
+
+    // The delete button and the list's context menu follow the highlighted row.
+    auto popup = [&] {
+        std::vector<std::string> texts;
+        for (const ControlView::PopupItem& p : driver_.find("?Browse:1")->popup)
+            texts.push_back(utf8(p.text));
+        return texts;
+    };
+    for (int row : {1, 4, 5}) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(driver_.select(row), "");
+        const bool shown = row != 4;
+        EXPECT_EQ(driver_.visible("&Удалить"), shown);
+        const std::vector<std::string> items = popup();
+        EXPECT_EQ(std::find(items.begin(), items.end(), "&Удалить") != items.end(), shown);
+    }
+    // The window's own button, its tip, and the message line it fills.
+    EXPECT_EQ(driver_.find("?Ask")->tooltip.size(), 2u);
+    ASSERT_EQ(driver_.select(2), "");
+    ASSERT_EQ(driver_.press("Спросить"), "");
+    EXPECT_EQ(driver_.text("?MSG"), "ХЛЕБОБУЛОЧНЫЕ");
+    const std::vector<Rect> places = button_places();
+    for (std::size_t i = 0; i < places.size(); ++i)
+        for (std::size_t k = i + 1; k < places.size(); ++k)
+            EXPECT_FALSE(overlap(places[i], places[k])) << i << " " << k;
 }
 
 }  // namespace

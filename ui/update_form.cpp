@@ -64,6 +64,11 @@ void UpdateForm::refresh() {
     refresh_();
 }
 
+void UpdateForm::record_written() {
+    take_as_unchanged();
+    written_ = true;
+}
+
 bool UpdateForm::begin_insert() {
     if (!store_.prime()) return false;
     primed_ = true;
@@ -168,8 +173,9 @@ bool UpdateForm::cancel() {
     }
     if (primed_) store_.cancel_prime();
     primed_ = false;
-    // A record added before (add another) stays: the caller re-reads its list.
-    set_response(added_ ? Response::Completed : Response::Cancelled);
+    // A record added before (add another) or written by the procedure stays:
+    // the caller re-reads its list.
+    set_response(added_ || written_ ? Response::Completed : Response::Cancelled);
     w_.close();
     return true;
 }

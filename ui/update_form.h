@@ -5,7 +5,8 @@
 // puts the focus on its field and keeps the form open) and saves by the
 // request (a save the store refuses keeps the form open and refreshes it,
 // since the store may have read the record again); cancel asks the cancel question (message 10)
-// when an insert or a change has changed fields. Ctrl+H in a field registered for history restores
+// when an insert or a change has changed fields (a record the procedure wrote itself meanwhile,
+// such as a posting, stays and counts as saved). Ctrl+H in a field registered for history restores
 // the value the same form last saved in it. A form may refuse requests it does not serve and may
 // offer to add another record after an insert.
 #pragma once
@@ -50,6 +51,14 @@ class UpdateForm {
     void set_refresh(std::function<void()> refresh) { refresh_ = std::move(refresh); }
     void refresh();
     bool accepting_all() const { return accepting_all_; }
+    // The values shown now count as unchanged: the cancel question asks only
+    // about changes made after this (defaults a procedure fills in as it opens).
+    void take_as_unchanged() { initial_ = current_values(); }
+    // The record as the form shows it has been written by the procedure's own
+    // rule (an operation posted from its form): from now on the cancel
+    // question asks only about changes made after that write, and cancel
+    // answers completed, since the stored record has changed.
+    void record_written();
 
     // Sets the caption, primes an insert, locks fields for a view and
     // remembers the values shown; false when priming failed (the form has
@@ -87,7 +96,8 @@ class UpdateForm {
     bool accepting_all_ = false;
     bool primed_ = false;
     bool ask_another_ = false;
-    bool added_ = false;  // a record was added by this form (it answers completed)
+    bool added_ = false;    // a record was added by this form (it answers completed)
+    bool written_ = false;  // the procedure wrote the record (it answers completed)
     std::vector<Request> refused_;
 };
 

@@ -108,6 +108,9 @@ void update_form(Table& t) {
     w.bind(msg, bind(message), "s40");
     int ok = w.add(ControlKind::Button, "?OK", ansi("&OK"));
     int close = w.add(ControlKind::Button, "?CLOSE", ansi("&Закрыть"));
+    // The procedure's own rules: one writes the record as shown, one fills a default.
+    int write = w.add(ControlKind::Button, "?WRITE", ansi("Записать"));
+    int fill = w.add(ControlKind::Button, "?DEFAULT", ansi("По умолчанию"));
     UpdateForm form(w, store);
     form.set_ok(ok);
     form.set_cancel(close);
@@ -129,8 +132,18 @@ void update_form(Table& t) {
         form.refuse(r);
     form.set_ask_another(t.ask_another);
     if (!form.start()) return;
-    while (auto e = w.accept())
-        form.take(*e);
+    while (auto e = w.accept()) {
+        if (e->kind == EventKind::Accepted && e->control == write) {
+            t.rows[t.buffer.kod] = t.buffer_name();
+            form.record_written();
+        } else if (e->kind == EventKind::Accepted && e->control == fill) {
+            std::memcpy(t.buffer.name, ansi("Новая").data(), ansi("Новая").size());
+            w.display(name);
+            form.take_as_unchanged();
+        } else {
+            form.take(*e);
+        }
+    }
 }
 
 void table_list(Table& t, bool pick) {
@@ -436,6 +449,40 @@ TEST_F(UpdateFormTest, AddAnotherKeepsTheFormOnANewRecordOnYes) {
     EXPECT_EQ(t.rows.size(), 6u);
     EXPECT_EQ(t.cancelled_primes, 1);
     EXPECT_EQ(selected_name(), "Ячейка");
+}
+
+TEST_F(UpdateFormTest, ARecordTheProcedureWroteStaysAndOnlyLaterChangesAsk) {
+    ASSERT_EQ(d.call("tst_tab"), "");
+    // A new record written by the procedure, then cancelled: no question, it
+    // stays, and the list (told completed) re-reads and shows it.
+    ASSERT_EQ(d.press("&Добавить"), "");
+    ASSERT_EQ(d.type("?NAME", "Сейф"), "");
+    ASSERT_EQ(d.press("Записать"), "");
+    ASSERT_EQ(d.press("&Закрыть"), "");
+    EXPECT_FALSE(d.dialog());
+    EXPECT_EQ(caption(), "Таблица");
+    EXPECT_EQ(t.rows.at(4), ansi("Сейф"));
+    EXPECT_EQ(selected_name(), "Сейф");
+
+    // A change typed after the write asks, and the write stays.
+    ASSERT_EQ(d.select(2), "");
+    ASSERT_EQ(d.press("&Изменить"), "");
+    ASSERT_EQ(d.type("?NAME", "Сбербанк"), "");
+    ASSERT_EQ(d.press("Записать"), "");
+    ASSERT_EQ(d.type("?NAME", "Другой банк"), "");
+    ASSERT_EQ(d.press("&Закрыть"), "");
+    EXPECT_EQ(box_title(), "Изменения будут потеряны!");
+    ASSERT_EQ(d.answer("yes"), "");
+    EXPECT_EQ(t.rows.at(2), ansi("Сбербанк"));
+
+    // A default the procedure fills in as it opens is no change of the person's.
+    ASSERT_EQ(d.press("&Добавить"), "");
+    ASSERT_EQ(d.press("По умолчанию"), "");
+    EXPECT_EQ(d.text("?NAME"), "Новая");
+    ASSERT_EQ(d.press("&Закрыть"), "");
+    EXPECT_FALSE(d.dialog());
+    EXPECT_EQ(caption(), "Таблица");
+    EXPECT_EQ(t.rows.size(), 4u);
 }
 
 }  // namespace

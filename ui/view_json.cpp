@@ -1,5 +1,6 @@
 #include "ui/view_json.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ui/text.h"
@@ -121,6 +122,13 @@ std::string view_json(const WindowView& v, const std::vector<Dialog>& dialogs) {
                 out += "]";
             }
             out += "]";
+            if (std::any_of(c.row_icons.begin(), c.row_icons.end(),
+                            [](const std::string& i) { return !i.empty(); })) {
+                out += ",\"icons\":[";
+                for (std::size_t r = 0; r < c.row_icons.size(); ++r)
+                    out += (r ? "," : "") + str(c.row_icons[r]);
+                out += "]";
+            }
         }
         out += "}";
     }

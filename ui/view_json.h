@@ -1,7 +1,7 @@
 // One JSON line per open window, as the script runner's `show` prints it:
 // procedure, caption, every control with its text and state, the loaded list
-// rows, the status zones and any message box the window's thread is showing.
-// Text is UTF-8.
+// rows (and their icons), the status zones and any message box the window's
+// thread is showing. Text is UTF-8.
 #pragma once
 
 #include <string>

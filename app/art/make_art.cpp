@@ -283,6 +283,16 @@ int main(int argc, char** argv) {
               }),
          out, "lockeys1.png");
     save(tile(green, tick), out, "waok.png");
+    {  // the journal's mark of a posted operation: a bold check mark alone, to read at row size
+        QImage img(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(line(10, green.darker(130)));
+        p.drawPolyline(QPolygonF({{8, 25}, {19, 37}, {40, 10}}));
+        p.end();
+        save(img, out, "check1.png");
+    }
     save(tile(red,
               [](QPainter& p) {
                   p.setPen(line(5));

@@ -6,15 +6,16 @@
 #include "ui/qt/text.h"
 
 namespace fb::uiqt {
-namespace {
-
-// ":/art/door2.png" for "DOOR2.ICO".
 QString icon_resource(const std::string& name) {
     QString base = to_qt(name).toLower();
+    // "~" marks an icon the program carries itself rather than a file beside it.
+    if (base.startsWith(QLatin1Char('~'))) base.remove(0, 1);
     const qsizetype dot = base.lastIndexOf('.');
     if (dot > 0) base.truncate(dot);
     return QStringLiteral(":/art/") + base + QStringLiteral(".png");
 }
+
+namespace {
 
 QByteArray read_all(const QString& path) {
     QFile f(path);

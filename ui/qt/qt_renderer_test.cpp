@@ -95,6 +95,7 @@ void every_control(Shown& s) {
     w.hide(hidden);
     int ask = w.add(ControlKind::Button, "?ASK", ansi("Спросить"), Rect{460, 340, 60, 24});
     int ok = w.add(ControlKind::Button, "?OK", ansi("&OK"), Rect{530, 340, 60, 24});
+    int lock = w.add(ControlKind::Button, "?LOCK", ansi("Замок"), Rect{530, 380, 60, 24});
     w.display();
     while (auto e = w.accept()) {
         if (e->kind == ui::EventKind::Accepted && e->control == ok) {
@@ -111,6 +112,7 @@ void every_control(Shown& s) {
             bool yes = dict::message_box_host()->show(r) == dict::MessageButton::Yes;
             s.message = yes ? "yes" : "no";
         }
+        if (e->kind == ui::EventKind::Accepted && e->control == lock) w.disable(option);
         if (e->kind == ui::EventKind::Accepted && e->control == exit) w.close();
         w.display();
     }
@@ -206,6 +208,21 @@ TEST_F(QtRendererTest, ActionsReachTheProcedureAndItsChangesComeBack) {
     for (QRadioButton* r : w->findChildren<QRadioButton*>())
         if (r->text() == "RUR") r->click();
     ASSERT_TRUE(wait_for([&] { return shown.currency == "RUR"; }));
+}
+
+TEST_F(QtRendererTest, RadiosOfADisabledOptionAreDisabled) {
+    auto radios = w->findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 2);
+    for (QRadioButton* r : radios)
+        EXPECT_TRUE(r->isEnabled());
+    find<QPushButton>("?LOCK")->click();
+    ASSERT_TRUE(settle());
+    for (QRadioButton* r : radios) {
+        EXPECT_FALSE(r->isEnabled()) << r->text().toStdString();
+        r->click();
+    }
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(shown.currency, "USD");
 }
 
 TEST_F(QtRendererTest, MessageBoxUsesTheLocaleCaptions) {

@@ -485,6 +485,9 @@ void WindowWidget::update(const ControlView& c, const ControlView* before) {
             break;
         case ControlKind::Radio:
             static_cast<QRadioButton*>(w)->setText(text);
+            // A radio sits beside its option's frame, not in it: it shows the
+            // option's state as the model applies it (a disabled option takes no press).
+            w->setEnabled(ui::is_enabled(*view_, c.id));
             break;
         case ControlKind::List:
             if (!before || before->rows != c.rows || before->selected != c.selected ||

@@ -1,17 +1,17 @@
-#include "app/day_names.h"
+#include "ui/day_names.h"
 
 #include "dictionary/day_number.h"
 #include "dictionary/fixed_text.h"
 #include "dictionary/picture.h"
 #include "ui/text.h"
 
-namespace fb::app {
+namespace fb::ui {
 namespace {
 
 std::array<std::string, 7> padded(const std::array<const char*, 7>& names, std::size_t width) {
     std::array<std::string, 7> out;
     for (std::size_t i = 0; i < names.size(); ++i)
-        out[i] = dict::fixed_width(ui::ansi(names[i]), width);
+        out[i] = dict::fixed_width(ansi(names[i]), width);
     return out;
 }
 
@@ -40,4 +40,4 @@ std::string time_of_day(const platform::LocalDateTime& now) {
     return dict::format("T4", static_cast<double>(now.seconds_since_midnight()));
 }
 
-}  // namespace fb::app
+}  // namespace fb::ui

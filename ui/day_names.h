@@ -1,5 +1,6 @@
-// The frame's two tables of day names, indexed by the day number modulo 7
-// (0 Sunday), and the texts of its status bar built from them.
+// The two tables of day names, indexed by the day number modulo 7 (0
+// Sunday), and the status-bar texts built from them: the main frame and the
+// windows with a clock in their status bar show them.
 #pragma once
 
 #include <array>
@@ -8,16 +9,16 @@
 
 #include "platform/clock.h"
 
-namespace fb::app {
+namespace fb::ui {
 
 // Windows-1251, padded with spaces to 9 and 11 characters.
 const std::array<std::string, 7>& short_day_names();
 const std::array<std::string, 7>& full_day_names();
 
-// Status zone 1: the day name (trailing spaces removed), ", " and the date
-// in the long date picture "D4".
+// The day name (trailing spaces removed), ", " and the date in the long
+// date picture "D4".
 std::string day_and_date(const platform::LocalDateTime& now, bool full_name);
-// Status zone 2: the time of day in picture "T4".
+// The time of day in picture "T4".
 std::string time_of_day(const platform::LocalDateTime& now);
 
-}  // namespace fb::app
+}  // namespace fb::ui
