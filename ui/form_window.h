@@ -12,7 +12,7 @@
 // locked for a view, the accept-all pass and the file's checks before a save,
 // the cancel question, the history key. In view mode the buttons beside the
 // fields are disabled too. A value taken from a field refreshes the form
-// (unless the spec turns that off: the form then refreshes when it opens,
+// (unless its FormSpec turns that off: the form then refreshes when it opens,
 // gets the focus back and when its code asks), and the displays show their
 // values again after every event. A window's own rules come as hooks: the
 // refresh and its own events.
@@ -104,7 +104,7 @@ class FormWindow {
     int cancel() const { return cancel_; }
 
     // Run at every refresh of the form: when it opens, gets the focus back,
-    // after a value was taken from a field unless the spec turns that off
+    // after a value was taken from a field unless the FormSpec turns that off
     // (never during the accept-all pass).
     void on_refresh(std::function<void()> refresh);
     // The window's own events, before the form's: true when taken.

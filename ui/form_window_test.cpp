@@ -109,7 +109,7 @@ TEST_F(FormWindowTest, MemoLongerThanItsLimitIsRefusedAndKeptOnScreen) {
     EXPECT_EQ(stored_body(), std::string(20, 'x'));
 }
 
-TEST_F(FormWindowTest, AValueTakenRefreshesTheFormUnlessTheSpecTurnsItOff) {
+TEST_F(FormWindowTest, AValueTakenRefreshesTheFormUnlessItsDeclarationTurnsItOff) {
     struct Case {
         const char* argument;
         const char* after_typing;  // refreshes counted
