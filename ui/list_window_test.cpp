@@ -387,10 +387,7 @@ TEST_F(ListWindowTest, CaptionsByTabBoxesInColumnsAndWhatFollowsTheHighlightedRo
     ASSERT_EQ(driver_.select(2), "");
     ASSERT_EQ(driver_.press("Спросить"), "");
     EXPECT_EQ(driver_.text("?MSG"), "ХЛЕБОБУЛОЧНЫЕ");
-    const std::vector<Rect> places = button_places();
-    for (std::size_t i = 0; i < places.size(); ++i)
-        for (std::size_t k = i + 1; k < places.size(); ++k)
-            EXPECT_FALSE(overlap(places[i], places[k])) << i << " " << k;
+    expect_no_buttons_overlap();
 }
 
 }  // namespace
