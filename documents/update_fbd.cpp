@@ -1,9 +1,7 @@
 #include "documents/update_fbd.h"
 
-#include <charconv>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "dictionary/apply_case_table.h"
 #include "dictionary/day_number.h"
@@ -14,6 +12,7 @@
 #include "ui/procedure.h"
 #include "ui/request.h"
 #include "ui/text.h"
+#include "ui/tool_calls.h"
 
 namespace fb::documents {
 namespace {
@@ -23,31 +22,6 @@ namespace fld = dict::fld;
 
 constexpr int kBodyChars = 64000;
 constexpr const char* kArrowPicture = "strelrka_r.png";
-
-// A day number as the calendar procedure takes it: "D.M.Y", "0" for no date.
-std::string calendar_argument(std::int32_t day) {
-    const auto d = dict::calendar_date(day);
-    if (!d) return "0";
-    return std::to_string(d->day) + "." + std::to_string(d->month) + "." + std::to_string(d->year);
-}
-
-// The date the calendar left, "D.M.Y"; nothing for anything else.
-std::optional<std::int32_t> picked_day(std::string_view text) {
-    int parts[3] = {0, 0, 0};
-    const char* p = text.data();
-    const char* const end = text.data() + text.size();
-    for (int i = 0; i < 3; ++i) {
-        const auto [next, ec] = std::from_chars(p, end, parts[i]);
-        if (ec != std::errc()) return std::nullopt;
-        p = next;
-        if (i < 2) {
-            if (p == end || *p != '.') return std::nullopt;
-            ++p;
-        }
-    }
-    if (p != end) return std::nullopt;
-    return dict::day_number(parts[2], parts[1], parts[0]);
-}
 
 }  // namespace
 
@@ -106,15 +80,8 @@ void run_update_fbd() {
     dict::FbdRecord& record = dict::thread_records().FBD;
     auto pick_date = [&] {
         w.update();  // what the fields show, as far as it reads
-        const std::string argument =
-            calendar_argument(record.DATE1()) + " " + ui::ansi("Выбрать дату");
-        if (!ui::call(ui::kCalendarWindowProcedure, argument)) return;
-        if (ui::response() == ui::Response::Completed) {
-            if (const auto day = picked_day(ui::result())) record.set_DATE1(*day);
-        }
-        // The calendar's outcome was the button's; the form leaves its own when it ends.
-        ui::set_response(ui::Response::None);
-        ui::set_result({});
+        if (const auto day = ui::call_calendar(record.DATE1(), ui::ansi("Выбрать дату")))
+            record.set_DATE1(*day);
         w.display(date);
         f.form().refresh();
     };

@@ -25,6 +25,7 @@
 #include "ui/procedure.h"
 #include "ui/request.h"
 #include "ui/text.h"
+#include "ui/tool_calls.h"
 
 namespace fb::journal {
 namespace {
@@ -33,44 +34,10 @@ using dict::field;
 namespace fld = dict::fld;
 using ui::ansi;
 
-constexpr const char* kCalculatorProcedure = "Calculator";
 constexpr std::int64_t kLargestShortCode = std::numeric_limits<std::int16_t>::max();
 
 bool blank(std::string_view text) {
     return dict::trim_right(text).empty();
-}
-
-// A day number as the calendar procedure takes it: "D.M.Y", "0" for no date.
-std::string calendar_argument(std::int32_t day) {
-    const auto d = dict::calendar_date(day);
-    if (day == 0 || !d) return "0";
-    return std::to_string(d->day) + "." + std::to_string(d->month) + "." + std::to_string(d->year);
-}
-
-// The date the calendar left, "D.M.Y"; nothing for anything else.
-std::optional<std::int32_t> picked_day(std::string_view text) {
-    int parts[3] = {0, 0, 0};
-    const char* p = text.data();
-    const char* const end = text.data() + text.size();
-    for (int i = 0; i < 3; ++i) {
-        const auto [next, ec] = std::from_chars(p, end, parts[i]);
-        if (ec != std::errc()) return std::nullopt;
-        p = next;
-        if (i < 2) {
-            if (p == end || *p != '.') return std::nullopt;
-            ++p;
-        }
-    }
-    if (p != end) return std::nullopt;
-    return dict::day_number(parts[2], parts[1], parts[0]);
-}
-
-// The calculator's value as it leaves it ("2.5", "-3", "1.5e+20"); 0 for
-// anything else.
-double calculator_value(const std::string& text) {
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
 // "(Активный)" or "(Пассивный)" as given, followed by the account's currency;
@@ -601,12 +568,7 @@ bool OperationForm::accept_field(int control) {
 // --- Calls: calculator, pickers, calendar ------------------------------------------------
 
 double OperationForm::calculator() {
-    double value = 0;
-    if (ui::call(kCalculatorProcedure, "0")) value = calculator_value(ui::result());
-    // The calculator's outcome was the button's; the form leaves its own when it ends.
-    ui::set_response(ui::Response::None);
-    ui::set_result({});
-    return value;
+    return ui::call_calculator(0).value_or(0);
 }
 
 // A picking list: a code list's picked code is cleared first, an account
@@ -624,14 +586,10 @@ void OperationForm::pick(const char* procedure, std::atomic<std::uint32_t>* pick
 
 void OperationForm::pick_date() {
     w_.update();
-    const std::string argument = calendar_argument(jop_.DATE1()) + " " + ansi("Выбор даты");
-    if (ui::call(ui::kCalendarWindowProcedure, argument) &&
-        ui::response() == ui::Response::Completed) {
-        if (const auto day = picked_day(ui::result())) jop_.set_DATE1(*day);
+    if (const auto day = ui::call_calendar(jop_.DATE1(), ansi("Выбор даты"))) {
+        jop_.set_DATE1(*day);
         w_.display(date_);
     }
-    ui::set_response(ui::Response::None);
-    ui::set_result({});
     f_.form().refresh();
 }
 

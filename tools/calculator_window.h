@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dictionary/locale_settings.h"
+#include "ui/tool_calls.h"
 
 namespace fb::tools {
 
@@ -16,6 +17,6 @@ namespace fb::tools {
 double calculator(double starting_value, std::vector<dict::KeyAlias>* key_aliases = nullptr);
 
 // Procedure name the window registers with the error reporter.
-inline constexpr const char* kCalculatorProcedure = "Calculator";
+inline constexpr const char* kCalculatorProcedure = ui::kCalculatorProcedure;
 
 }  // namespace fb::tools
