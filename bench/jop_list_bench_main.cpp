@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/jop_rows.h"
+#include "bench/window_bench.h"
 #include "dictionary/day_number.h"
 #include "dictionary/file_use.h"
 #include "dictionary/globals.h"
@@ -164,35 +165,6 @@ std::uint64_t lookups() {
     return n;
 }
 
-// Asks the desktop for the views in a loop while active, keeping the longest wait.
-class ViewPoller {
-  public:
-    void start() {
-        longest_ = 0;
-        active_ = true;
-        thread_ = std::thread([this] {
-            while (active_) {
-                const auto t = Clock::now();
-                (void)ui::desktop().views();
-                const double ms =
-                    std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-                if (ms > longest_) longest_ = ms;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        });
-    }
-    double stop() {
-        active_ = false;
-        thread_.join();
-        return longest_;
-    }
-
-  private:
-    std::atomic<bool> active_{false};
-    std::atomic<double> longest_{0};
-    std::thread thread_;
-};
-
 struct Figures {
     std::uint64_t rows = 0, lookups = 0;
     double ms = 0, view_wait_ms = 0;
@@ -261,31 +233,6 @@ Run measure_size(const Options& o, std::uint32_t size) {
     return run;
 }
 
-// Characters of UTF-8 text (what a terminal gives a column).
-std::size_t characters(const std::string& utf8_text) {
-    std::size_t n = 0;
-    for (unsigned char c : utf8_text)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-// One Markdown table row: the first cell left-aligned, the others right-aligned.
-void row(const std::vector<int>& widths, const std::vector<std::string>& cells) {
-    std::string line = "|";
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::size_t w = static_cast<std::size_t>(widths[i]);
-        const std::string pad(w > characters(cells[i]) ? w - characters(cells[i]) : 0, ' ');
-        line += " " + (i == 0 ? cells[i] + pad : pad + cells[i]) + " |";
-    }
-    std::printf("%s\n", line.c_str());
-}
-
-std::string fixed(double v, int decimals) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    return text;
-}
-
 void print(const std::vector<Run>& runs) {
     for (const Run& r : runs)
         std::printf("%u operations: filled in %.3f s\n", r.size, r.fill_s);
@@ -299,7 +246,7 @@ void print(const std::vector<Run>& runs) {
             widths.push_back(std::max<int>(9, static_cast<int>(h.size())));
         }
     }
-    row(widths, head);
+    table_row(widths, head);
     std::string rule = "|";
     for (int w : widths)
         rule += std::string(static_cast<std::size_t>(w) + 2, '-') + "|";
@@ -313,7 +260,7 @@ void print(const std::vector<Run>& runs) {
             cells.push_back(fixed(f.ms, 3));
             cells.push_back(fixed(f.view_wait_ms, 3));
         }
-        row(widths, cells);
+        table_row(widths, cells);
     }
 }
 

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/window_bench.h"
 #include "dictionary/file_use.h"
 #include "dictionary/globals.h"
 #include "dictionary/thread_managers.h"
@@ -118,54 +119,6 @@ struct Figures {
     std::string first_code;
 };
 
-// Asks the desktop for the views in a loop while `active`, keeping the longest wait.
-class ViewPoller {
-  public:
-    void start() {
-        longest_ = 0;
-        active_ = true;
-        thread_ = std::thread([this] {
-            while (active_) {
-                const auto t = Clock::now();
-                (void)ui::desktop().views();
-                const double ms =
-                    std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-                if (ms > longest_) longest_ = ms;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        });
-    }
-    double stop() {
-        active_ = false;
-        thread_.join();
-        return longest_;
-    }
-
-  private:
-    std::atomic<bool> active_{false};
-    std::atomic<double> longest_{0};
-    std::thread thread_;
-};
-
-// Characters of UTF-8 text (what a terminal gives a column).
-std::size_t characters(const std::string& utf8_text) {
-    std::size_t n = 0;
-    for (unsigned char c : utf8_text)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-// One Markdown table row: the first cell left-aligned, the others right-aligned.
-void row(const std::vector<int>& widths, const std::vector<std::string>& cells) {
-    std::string line = "|";
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::size_t w = static_cast<std::size_t>(widths[i]);
-        const std::string pad(w > characters(cells[i]) ? w - characters(cells[i]) : 0, ' ');
-        line += " " + (i == 0 ? cells[i] + pad : pad + cells[i]) + " |";
-    }
-    std::printf("%s\n", line.c_str());
-}
-
 class Bench {
   public:
     explicit Bench(ui::HeadlessDriver& driver) : driver_(driver) {}
@@ -198,8 +151,8 @@ class Bench {
         std::printf("goods file: %u rows, %d groups, filled in %.3f s; page %d rows\n\n", o.rows,
                     kGroups, fill_s, page_);
         const std::vector<int> widths = {34, 10, 11, 5, 9, 9, 14};
-        row(widths, {"action", "goods read", "groups read", "shown", "first row", "time (ms)",
-                     "view wait (ms)"});
+        table_row(widths, {"action", "goods read", "groups read", "shown", "first row", "time (ms)",
+                           "view wait (ms)"});
         std::string rule = "|";
         for (int w : widths)
             rule += std::string(static_cast<std::size_t>(w) + 2, '-') + "|";
@@ -208,8 +161,9 @@ class Bench {
             char ms[32], wait[32];
             std::snprintf(ms, sizeof ms, "%.3f", f.ms);
             std::snprintf(wait, sizeof wait, "%.3f", f.longest_view_wait_ms);
-            row(widths, {f.action, std::to_string(f.goods_reads), std::to_string(f.group_reads),
-                         std::to_string(f.rows_shown), f.first_code, ms, wait});
+            table_row(widths,
+                      {f.action, std::to_string(f.goods_reads), std::to_string(f.group_reads),
+                       std::to_string(f.rows_shown), f.first_code, ms, wait});
         }
     }
 
