@@ -14,6 +14,7 @@
 #include "documents/procedures.h"
 #include "journal/procedures.h"
 #include "lists/procedures.h"
+#include "reports/procedures.h"
 #include "tools/procedures.h"
 #include "ui/qt/qt_renderer.h"
 #include "ui/script_runner.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     fb::tools::register_tool_procedures();
     fb::lists::register_list_procedures();
     fb::journal::register_journal_procedures();
+    fb::reports::register_report_procedures();
     fb::documents::register_document_procedures();
     fb::app::StartupOptions options;
     if (argc >= 2 && std::strcmp(argv[1], "--script") == 0) {
