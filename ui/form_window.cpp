@@ -47,6 +47,8 @@ ControlKind control_kind(FieldKind kind) {
             return ControlKind::Option;
         case FieldKind::Picture:
             return ControlKind::Image;
+        case FieldKind::Caption:
+            return ControlKind::Prompt;
     }
     return ControlKind::Entry;
 }
@@ -136,6 +138,12 @@ void FormWindow::build() {
     int first = 0;
     std::vector<int> headings;  // prompts on lines of their own
     for (const FormField& f : spec_.fields) {
+        if (f.kind == FieldKind::Caption) {
+            for (const std::string& line : f.prompt)
+                headings.push_back(w_.add(ControlKind::Prompt, {}, ansi(line),
+                                          grid.line(text_width(line), kTextLine)));
+            continue;
+        }
         const Rect size = size_of(f);
         const int prompt_lines = std::max<int>(1, static_cast<int>(f.prompt.size()));
         Rect prompt, place;

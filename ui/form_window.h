@@ -5,7 +5,7 @@
 // picture (the layout table's unless given), the notes and buttons beside it
 // (or the buttons in a column under it); then "&OK" with its tip, "&Закрыть"
 // and "&Help". A prompt wider than the prompt column may take a line of its
-// own above its field.
+// own above its field; a caption row is text alone, on lines of their own.
 //
 // The form uses its file for its lifetime and keeps the framework's rules
 // (ui/update_form.h): the request's caption, priming an insert, the fields
@@ -47,6 +47,7 @@ enum class FieldKind {
     Memo,     // several lines bound to a memo of the record
     Option,   // radios, one per choice (caption and value equal)
     Picture,  // a picture box of the given size; the window fills it
+    Caption,  // no control: the prompt's lines alone, each across the form (a note under a field)
 };
 
 // Texts in a spec are UTF-8; the window shows them as Windows-1251.

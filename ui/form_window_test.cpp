@@ -3,6 +3,7 @@
 #include "ui/form_window.h"
 
 #include "ui/data_folder_test.h"
+#include "ui/layout.h"
 #include "ui/procedure.h"
 #include "ui/request.h"
 
@@ -49,11 +50,34 @@ void run_counting_form(const std::string& argument) {
     f.run();
 }
 
+// A form whose two fields have a caption of two lines between them.
+void run_caption_form(const std::string&) {
+    dict::FileUse use(FileId::FBD);
+    double n = 7;
+    FormWindow f(FormSpec{
+        .procedure = "Updatecaption",
+        .caption = "Документ",
+        .file = FileId::FBD,
+        .tab = "Документ",
+        .fields = {{.prompt = {"Имя"}, .field = &dict::field(dict::fld::FBD::NAME)},
+                   {.prompt = {"(первая строка пояснения, длиннее колонки подписей)",
+                               "(вторая  строка)"},
+                    .kind = FieldKind::Caption},
+                   {.prompt = {"Число"},
+                    .variable = "N",
+                    .value = bind(n),
+                    .kind = FieldKind::Display,
+                    .picture = "n3"}},
+    });
+    f.run();
+}
+
 class FormWindowTest : public DataFolderTest {
   protected:
     FormWindowTest() {
         register_procedure("Updatememo", run_memo_form);
         register_procedure("Updatecount", run_counting_form);
+        register_procedure("Updatecaption", run_caption_form);
         add(FileId::FBD, [](dict::ThreadRecords&) {
             dict::file_manager(FileId::FBD).memo() = ansi("  Две\nстроки");
         });
@@ -61,6 +85,7 @@ class FormWindowTest : public DataFolderTest {
     ~FormWindowTest() override {
         unregister_procedure("Updatememo");
         unregister_procedure("Updatecount");
+        unregister_procedure("Updatecaption");
     }
 
     std::string stored_body() {
@@ -125,6 +150,35 @@ TEST_F(FormWindowTest, AValueTakenRefreshesTheFormUnlessItsDeclarationTurnsItOff
         ASSERT_EQ(driver_.answer("yes"), "");
         ASSERT_EQ(procedure(), "");
     }
+}
+
+TEST_F(FormWindowTest, ACaptionRowIsItsLinesAloneBetweenTheFieldsAroundIt) {
+    ASSERT_EQ(driver_.call("Updatecaption"), "");
+    ASSERT_EQ(procedure(), "Updatecaption");
+    const ControlView* name = driver_.find("?FBD:NAME:Prompt");
+    const ControlView* first = driver_.find("(первая строка пояснения, длиннее колонки подписей)");
+    const ControlView* second = driver_.find("(вторая  строка)");
+    const ControlView* number = driver_.find("?N");
+    ASSERT_TRUE(name && first && second && number);
+    EXPECT_EQ(first->kind, ControlKind::Prompt);
+    EXPECT_EQ(second->kind, ControlKind::Prompt);
+    EXPECT_TRUE(driver_.visible("(вторая  строка)"));
+    // Under the name, one line after the other, above the number; from the
+    // prompts' edge and wide enough for the text.
+    EXPECT_GE(first->at.y, driver_.find("?FBD:NAME")->at.y + driver_.find("?FBD:NAME")->at.h);
+    EXPECT_GE(second->at.y, first->at.y + first->at.h);
+    EXPECT_GE(number->at.y, second->at.y + second->at.h);
+    EXPECT_EQ(first->at.x, name->at.x);
+    EXPECT_GE(first->at.w, static_cast<int>(first->text.size()) * layout::kCharWidth);
+    // Text alone: no control beside it takes a value.
+    int values = 0;
+    for (const ControlView& c : driver_.current()->controls)
+        if (c.kind == ControlKind::Entry || c.kind == ControlKind::Display) ++values;
+    EXPECT_EQ(values, 2);
+    EXPECT_EQ(driver_.text("?N"), "7");
+    ASSERT_EQ(driver_.press("&Закрыть"), "");
+    EXPECT_FALSE(driver_.dialog());
+    EXPECT_EQ(procedure(), "");
 }
 
 }  // namespace
