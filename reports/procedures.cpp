@@ -1,8 +1,11 @@
 #include "reports/procedures.h"
 
+#include "reports/positions_and_liquidity.h"
+
 namespace fb::reports {
 
 void register_report_procedures() {
+    register_positions_and_liquidity();
 }
 
 }  // namespace fb::reports
