@@ -87,11 +87,7 @@ class Rebuild {
             report(bal, s, kTransactionMessage);
             return std::nullopt;
         }
-        if (const tps::Status s = bal.table().empty(); !s.ok()) {
-            fail(bal, s, kWriteMessage);
-            return std::nullopt;
-        }
-        if (!read_operations() || !write_rows()) return std::nullopt;
+        if (!empty_rows() || !read_operations() || !write_rows()) return std::nullopt;
         if (const tps::Status s = tx_.commit(); !s.ok()) {
             report(bal, s, kWriteMessage);  // the engine has rolled everything back
             return std::nullopt;
@@ -100,6 +96,21 @@ class Rebuild {
     }
 
   private:
+    // Deletes every row of BAL. Row by row, not by emptying the table: that
+    // would drop the table's collation record, with its OEM attribute, so
+    // that other programs and tools would read its text in the wrong code
+    // page until the next full build.
+    bool empty_rows() {
+        tps::OpenTable& table = bal_.file().table();
+        for (;;) {
+            tps::Status s = table.set();
+            if (s.ok()) s = table.next();
+            if (s.code == tps::Error::RecordNotAvailable) return true;
+            if (s.ok()) s = table.erase();
+            if (!s.ok()) return fail(bal_.file(), s, kWriteMessage);
+        }
+    }
+
     // Every operation of JOP in record order, each posted one dated up to
     // the end date entered on both its sides.
     bool read_operations() {
@@ -134,7 +145,7 @@ class Rebuild {
     // The row of the account with this number (nullptr when the plan has no
     // such account of type "А" or "П"); false after a failed read.
     bool row_of(std::string_view number, BalanceRow*& row) {
-        const auto known = accounts_.find(std::string(number));
+        const auto known = accounts_.find(number);
         if (known != accounts_.end()) {
             row = known->second;
             return true;
@@ -200,7 +211,13 @@ class Rebuild {
     // By type and number (BAL:key1); the map keeps each row in its place.
     std::map<std::string, BalanceRow> rows_;
     // Each account number met, with its row (nullptr: not an account of the sheet).
-    std::unordered_map<std::string, BalanceRow*> accounts_;
+    struct NumberHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view number) const {
+            return std::hash<std::string_view>()(number);
+        }
+    };
+    std::unordered_map<std::string, BalanceRow*, NumberHash, std::equal_to<>> accounts_;
 };
 
 }  // namespace

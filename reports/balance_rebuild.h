@@ -11,8 +11,9 @@
 // the end.
 //
 // The whole rebuild is one transaction over BAL, JOP and SBY, started within
-// 2 seconds: BAL is emptied, the operations and accounts are read, the rows
-// are added, then everything is committed. Another copy of the program that
+// 2 seconds: every row of BAL is deleted (row by row, so that the table keeps
+// its collation record), the operations and accounts are read, the rows are
+// added, then everything is committed. Another copy of the program that
 // opens the sheet meanwhile reads BAL as the last build left it, never a
 // half-built one; one that posts or builds at the same moment waits for the
 // files (or gives up after its own wait), so the rows are those of one

@@ -183,6 +183,16 @@ TEST_F(BalanceRebuild, ABuildHoldsOnlyItsOwnRowsAndCountsEveryOperationRead) {
               (std::pair{std::int64_t{3}, std::size_t{2}}));
     EXPECT_EQ(rows(), (std::vector<BalanceRow>{row("А", "10", same(0, 100, 0, 100)),
                                                row("П", "20", same(0, 0, 100, 100))}));
+    // Stored as the program stores text: a tool reading BAL by its own
+    // definition sees the types and the sums.
+    const CommandResult dump =
+        run_command(std::string(FB_SHEET_TPSUTIL) + " dump '" + folder_ + "/!bal.tps'");
+    ASSERT_EQ(dump.status, 0);
+    const std::vector<std::string> lines = lines_of(dump.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(R"("BAL:PRI":"А", "BAL:NOM":"10")"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(R"("BAL:OB_DR":100,)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(R"("BAL:PRI":"П", "BAL:NOM":"20")"), std::string::npos) << lines[1];
     // Without a wait between them every count shows, and the last is the true one.
     EXPECT_EQ(shown, (std::vector<std::int64_t>{1, 2, 3, 3}));
     // At the default pace a small file shows its final count alone.

@@ -14,7 +14,8 @@ std::string passive_type() {
 }
 
 bool BalanceRow::passive() const {
-    return pri == passive_type();
+    static const std::string passive = passive_type();
+    return pri == passive;
 }
 
 void enter_operation(BalanceRow& row, BalanceSide side, const BalanceRange& range,
