@@ -121,6 +121,13 @@ TEST_F(BalanceSheet, WrongDatesShowTheMessageAndNoSheetButTheRowsAreBuilt) {
             EXPECT_TRUE(driver_.has_focus("?Build"));
         }
     }
+    // A date that does not read stays on screen with the reason; nothing is built.
+    ASSERT_EQ(driver_.type("?DATA1", "31.02.2026"), "");
+    EXPECT_FALSE(driver_.find("?DATA1")->refused.empty());
+    ASSERT_EQ(driver_.press("Рассчитать баланс"), "");
+    EXPECT_EQ(driver_.text("?DATA1"), "31.02.2026");
+    EXPECT_TRUE(driver_.has_focus("?DATA1"));
+    EXPECT_FALSE(open(kBalTabProcedure));
     // The end before the start: every row rebuilt, opening and closing alike.
     build("28.2.2026", "1.2.2026");
     EXPECT_EQ(rows(), (std::vector<BalanceRow>{
