@@ -3,6 +3,7 @@
 // procedure's own thread; renderers never see a binding.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -32,19 +33,35 @@ Binding bind(std::string& variable);
 // A fixed-width, space-padded text field of a record buffer.
 Binding bind_field(char* field, std::size_t width);
 
+namespace detail {
+
+// A value as an arithmetic type: text is converted, whole types round half away from zero.
+template <class T>
+T arithmetic_of(const Value& v) {
+    double d = number_of(v);
+    if constexpr (std::is_integral_v<T>) {
+        d = d < 0 ? d - 0.5 : d + 0.5;
+        return static_cast<T>(static_cast<long long>(d));
+    } else {
+        return static_cast<T>(d);
+    }
+}
+
+}  // namespace detail
+
 // An arithmetic variable; text is converted, whole types round half away from zero.
 template <class T>
 requires std::is_arithmetic_v<T> Binding bind(T& variable) {
     return Binding{[&variable] { return Value{static_cast<double>(variable)}; },
-                   [&variable](const Value& v) {
-                       double d = number_of(v);
-                       if constexpr (std::is_integral_v<T>) {
-                           d = d < 0 ? d - 0.5 : d + 0.5;
-                           variable = static_cast<T>(static_cast<long long>(d));
-                       } else {
-                           variable = static_cast<T>(d);
-                       }
-                   }};
+                   [&variable](const Value& v) { variable = detail::arithmetic_of<T>(v); }};
+}
+
+// The same for a program-wide variable that other threads read and write
+// (dict::globals().DATA1): each read and write is whole.
+template <class T>
+requires std::is_arithmetic_v<T> Binding bind(std::atomic<T>& variable) {
+    return Binding{[&variable] { return Value{static_cast<double>(variable.load())}; },
+                   [&variable](const Value& v) { variable = detail::arithmetic_of<T>(v); }};
 }
 
 }  // namespace fb::ui

@@ -74,7 +74,8 @@ struct ControlView {
     Colour fg = kNoColour, bg = kNoColour;
     std::string icon;
     Font font;
-    std::string screen;       // what the control shows now (bound value through the picture)
+    std::string screen;  // what the control shows now (bound value through the picture)
+    Column::Align align = Column::Align::Left;  // Prompt, Display: the text within its place
     std::string refused;      // why the text on screen was not taken (Windows-1251); "" taken
     std::string value;        // Radio: the value choosing it sets
     std::string status_text;  // MenuItem: the status-bar text while it is highlighted

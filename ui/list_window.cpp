@@ -39,6 +39,11 @@ std::string picture_of(const dict::FieldDef* field, const std::string& picture) 
     return std::string(field->picture);
 }
 
+// A column's width in layout units: its own, or what its picture needs.
+int column_width(const ListColumn& c) {
+    return c.width > 0 ? c.width : width_for(picture_of(c.field, c.picture), 300);
+}
+
 std::vector<std::string> ansi_lines(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
     for (const std::string& l : lines)
@@ -70,6 +75,63 @@ int ListWindow::button(ListAction action) const {
             return delete_;
     }
     return 0;
+}
+
+int ListWindow::build_header(int y) {
+    for (const std::vector<ListShown>& line : spec_.header) {
+        int x = kMargin;
+        for (const ListShown& s : line) {
+            if (!s.prompt.empty()) {
+                // Room for a font wider than the average character.
+                const int w = text_width(s.prompt) + 2 * kGap;
+                w_.add(ControlKind::Prompt, s.use.empty() ? std::string() : s.use + ":Prompt",
+                       ansi(s.prompt), Rect{x, y, w, kLine});
+                x += w;
+            }
+            if (!s.value) continue;
+            const int w = s.width > 0 ? s.width : width_for(s.picture);
+            const int id = w_.add(ControlKind::Display, s.use, {}, Rect{x, y, w, kLine});
+            w_.bind(id, s.value, s.picture);
+            shown_.push_back(id);
+            x += w + kGap;
+        }
+        y += kLine + kGap / 2;
+    }
+    return spec_.header.empty() ? y : y + kGap / 2;
+}
+
+int ListWindow::build_totals(int y) {
+    // Where each column starts: the list's left edge, inside its frame.
+    const int list_x = kMargin + kGap + 1;
+    std::vector<int> left;
+    int x = list_x;
+    for (const ListColumn& c : spec_.columns) {
+        left.push_back(x);
+        x += column_width(c);
+    }
+    const auto in_range = [&](int column) {
+        return column >= 0 && column < static_cast<int>(spec_.columns.size());
+    };
+    for (const ListTotals& row : spec_.totals) {
+        int first = x;
+        for (const ListTotal& t : row.totals)
+            if (in_range(t.column)) first = std::min(first, left[t.column]);
+        if (!row.caption.empty())
+            w_.add(
+                ControlKind::Prompt, {}, ansi(row.caption),
+                Rect{list_x, y, std::max(first - list_x - kGap, text_width(row.caption)), kLine});
+        for (const ListTotal& t : row.totals) {
+            if (!in_range(t.column)) continue;
+            const ListColumn& c = spec_.columns[t.column];
+            const int id = w_.add(ControlKind::Display, t.use, {},
+                                  Rect{left[t.column], y, column_width(c), kLine});
+            w_.bind(id, t.value, t.picture.empty() ? picture_of(c.field, c.picture) : t.picture);
+            w_.control(id).align = c.align;
+            shown_.push_back(id);
+        }
+        y += kLine + kGap / 2;
+    }
+    return spec_.totals.empty() ? y : y + kGap;
 }
 
 int ListWindow::build_search(int y) {
@@ -169,7 +231,7 @@ int ListWindow::build_details(int y) {
 void ListWindow::build() {
     w_.set_icon(spec_.icon);
     const int width = spec_.width;
-    int y = kMargin;
+    int y = build_header(kMargin);
     if (spec_.search) y = build_search(y);
 
     const int list_height = spec_.rows * kRowHeight + 26;
@@ -185,6 +247,7 @@ void ListWindow::build() {
         sheet_);
     y += kTabBar + list_height + 3 * kGap;
 
+    y = build_totals(y);
     if (!spec_.details.empty()) y = build_details(y);
     for (const ListMessage& m : spec_.messages) {
         const int id = w_.add(ControlKind::Display, m.use, {},
@@ -223,8 +286,7 @@ void ListWindow::build() {
     b.set_sheet(sheet_);
     for (const ListColumn& c : spec_.columns) {
         const std::string picture = picture_of(c.field, c.picture);
-        Column column{ansi(c.header), picture, c.width, c.align};
-        if (column.width == 0) column.width = width_for(picture, 300);
+        Column column{ansi(c.header), picture, column_width(c), c.align};
         b.add_column(std::move(column), binding_of(c.field, c.value));
     }
     b.set_prepare([this] { return prepare_row(); });
@@ -316,6 +378,8 @@ void ListWindow::after(const Event& e) {
     show_row();
     for (int m : messages_)
         w_.display(m);
+    for (int v : shown_)
+        w_.display(v);
     lay_buttons();
     browse_->show_actions();
 }

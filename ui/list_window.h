@@ -1,5 +1,6 @@
 // A list window declared by its controls table: caption and icon, the file,
-// one tab per sort order (a key each, with the locator on its first field),
+// optional lines of values above the list (a report's header), one tab per
+// sort order (a key each, with the locator on its first field),
 // the columns (a field of the record or a value the window computes, shown
 // through a picture, the layout table's unless given), the update form, the
 // action buttons and which of them show at open, the window's own buttons
@@ -8,12 +9,14 @@
 // row preparation), optional read-only boxes under the list that show
 // values of the highlighted row (with captions that may differ by tab, in
 // one or more columns), message lines, close (its caption may differ by tab)
-// and help. The list walks its rows without their memos and blobs; the row a
+// and help, and optional rows of totals right under the list, each total
+// under its column. The list walks its rows without their memos and blobs; the row a
 // form opens, the boxes show or a select hands over is read whole.
 //
 // The window uses its file for its lifetime, takes over the caller's request
-// (the view request makes it view-only), and lays its controls out itself: a
-// search area, the sheet with the list, the boxes, the message lines, and a
+// (the view request makes it view-only), and lays its controls out itself:
+// the header lines, a search area, the sheet with the list, the rows of
+// totals, the boxes, the message lines, and a
 // row of buttons laid again whenever buttons are shown or hidden. A window's
 // own rules come as hooks: what runs before each row is tested, the row
 // preparation after the search filter, the refresh that decides its buttons
@@ -29,7 +32,7 @@
 // "?Select", "?View", "?Insert", "?Change", "?Delete", "?Close", "?Help",
 // "?Search" and "?ResetSearch"; the check boxes, the option, the boxes under
 // the list (their captions "?X:Prompt"), the message lines and the window's
-// own buttons by the use their spec gives.
+// own buttons, the header's values and the totals by the use their spec gives.
 #pragma once
 
 #include <cstdint>
@@ -125,14 +128,42 @@ struct ListButton {
     std::vector<std::string> tip;
 };
 
+// A value in a line above the list, after its caption (a report's dates,
+// its account); shown again after every event, as the message lines are.
+struct ListShown {
+    std::string use;     // "?DATA1"
+    std::string prompt;  // the caption before the value; may be empty
+    Binding value;
+    std::string picture;  // "D6"
+    int width = 0;        // layout units; 0: from the picture
+};
+
+// A total in a row under the list, placed under its column and aligned as
+// the column is; shown again after every event.
+struct ListTotal {
+    std::string use;  // "?OST_VT"
+    int column = 0;   // of ListSpec::columns, from 0
+    Binding value;
+    std::string picture;  // "" : the column's
+};
+
+// A row of totals: its caption under the columns before the first total.
+struct ListTotals {
+    std::string caption;  // "АКТИВ:"
+    std::vector<ListTotal> totals;
+};
+
 enum class ListAction { Select, View, Insert, Change, Delete };
 
 struct ListSpec {
     std::string procedure, caption, icon;
     dict::FileId file = dict::FileId::SEC;
+    // Lines of values above everything else, each from left to right.
+    std::vector<std::vector<ListShown>> header;
     std::vector<ListTab> tabs;
     std::vector<ListColumn> columns;
-    std::string update;  // the update form's procedure
+    std::vector<ListTotals> totals;  // rows right under the list
+    std::string update;              // the update form's procedure
     std::optional<ListSearch> search;
     std::string details_heading;
     std::vector<ListDetail> details;
@@ -207,7 +238,9 @@ class ListWindow {
     };
 
     void build();
+    int build_header(int y);
     int build_search(int y);
+    int build_totals(int y);
     int build_details(int y);
     void apply_tab_texts();
     bool prepare_row();
@@ -229,6 +262,7 @@ class ListWindow {
     std::vector<int> own_buttons_;  // by spec_.buttons
     std::vector<Shown> details_;    // by spec_.details
     std::vector<int> messages_;     // by spec_.messages
+    std::vector<int> shown_;        // the header's values and the totals
     int buttons_y_ = 0;
     int texts_tab_ = -1;  // the tab whose captions show
     Request request_ = Request::None;

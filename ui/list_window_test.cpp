@@ -149,12 +149,55 @@ void run_demo_search_list(const std::string&) {
     list.run();
 }
 
+// A list with a header line above it and two rows of totals under it: the
+// groups' R_REAL1 summed by R_LONG1 (0 and 1) at every refresh, and the
+// count of groups summed in the header.
+void run_demo_totals_list(const std::string&) {
+    double counted = 0;
+    double sums[2] = {0, 0};
+    std::string title = ansi("Итоги групп");
+    ListWindow list(ListSpec{
+        .procedure = "demo_totals",
+        .caption = "Группы",
+        .file = FileId::GTV,
+        .header = {{{.use = "?TITLE", .value = bind(title), .picture = "s20"}},
+                   {{.use = "?COUNTED",
+                     .prompt = "Всего групп:",
+                     .value = bind(counted),
+                     .picture = "n3"},
+                    {.prompt = "(на сегодня)"}}},
+        .tabs = {{"По коду", dict::key_number(dict::keys::GTV::KEY1)}},
+        .columns = {{.header = "Код", .field = &field(fld::GTV::KOD), .width = 60},
+                    {.header = "Имя", .field = &field(fld::GTV::NAME1), .picture = "s20"},
+                    {.header = "Сумма",
+                     .field = &field(fld::GTV::R_REAL1),
+                     .picture = "n-_12.2b",
+                     .align = Column::Align::Right}},
+        .totals = {{"Без отметки:", {{.use = "?SUM0", .column = 2, .value = bind(sums[0])}}},
+                   {"С отметкой:",
+                    {{.use = "?SUM1", .column = 2, .value = bind(sums[1]), .picture = "n-12.1"}}}},
+        .details = {{.use = "?NAME2", .prompt = "Описание", .field = &field(fld::GTV::NAME2)}},
+        .rows = 5,
+    });
+    list.on_refresh([&] {
+        counted = sums[0] = sums[1] = 0;
+        dict::FileManager& f = dict::file_manager(FileId::GTV);
+        for (bool ok = f.first(0); ok; ok = f.next()) {
+            const dict::GtvRecord& g = dict::thread_records().GTV;
+            ++counted;
+            sums[g.R_LONG1() == 1 ? 1 : 0] += g.R_REAL1();
+        }
+    });
+    list.run();
+}
+
 class ListWindowTest : public DataFolderTest {
   protected:
     ListWindowTest() {
         register_procedure("demo_tab", run_demo_list);
         register_procedure("Updatedemo", run_demo_form);
         register_procedure("demo_search", run_demo_search_list);
+        register_procedure("demo_totals", run_demo_totals_list);
         for (const char* name : {"Хлеб и молоко", "ХЛЕБОБУЛОЧНЫЕ", "Ёлки", "Транспорт", " Хлеб"})
             add(FileId::GTV, [&](dict::ThreadRecords& r) {
                 r.GTV.set_NAME1(ansi(name));
@@ -165,6 +208,7 @@ class ListWindowTest : public DataFolderTest {
         unregister_procedure("demo_tab");
         unregister_procedure("Updatedemo");
         unregister_procedure("demo_search");
+        unregister_procedure("demo_totals");
     }
 };
 
@@ -388,6 +432,50 @@ TEST_F(ListWindowTest, CaptionsByTabBoxesInColumnsAndWhatFollowsTheHighlightedRo
     ASSERT_EQ(driver_.press("Спросить"), "");
     EXPECT_EQ(driver_.text("?MSG"), "ХЛЕБОБУЛОЧНЫЕ");
     expect_no_buttons_overlap();
+}
+
+TEST_F(ListWindowTest, HeaderLinesAboveTheListAndTotalsUnderTheirColumns) {
+    for (auto [kod, amount, marked] : {std::tuple{2, 1000.5, 0}, {3, -250.5, 1}, {5, 12.0, 1}}) {
+        dict::FileUse use(FileId::GTV);
+        dict::thread_records().GTV.set_KOD(kod);
+        ASSERT_TRUE(use.file().fetch(0, true));
+        dict::thread_records().GTV.set_R_REAL1(amount);
+        dict::thread_records().GTV.set_R_LONG1(marked);
+        ASSERT_TRUE(use.relation().change());
+    }
+    ASSERT_EQ(driver_.call("demo_totals"), "");
+    EXPECT_EQ(driver_.text("?TITLE"), "Итоги групп");
+    EXPECT_EQ(driver_.text("?COUNTED:Prompt"), "Всего групп:");
+    EXPECT_EQ(driver_.text("?COUNTED"), "5");
+    EXPECT_EQ(driver_.text("Без отметки:"), "Без отметки:");
+    // Each total through its own picture, or its column's.
+    EXPECT_EQ(driver_.text("?SUM0"), "1000.50");
+    EXPECT_EQ(driver_.text("?SUM1"), "-238.5");
+
+    const Rect title = driver_.find("?TITLE")->at, counted = driver_.find("?COUNTED")->at;
+    const Rect prompt = driver_.find("?COUNTED:Prompt")->at;
+    const Rect list = driver_.find("?Browse:1")->at, sheet = driver_.find("?CurrentTab")->at;
+    const Rect sum0 = driver_.find("?SUM0")->at, sum1 = driver_.find("?SUM1")->at;
+    const Rect caption0 = driver_.find("Без отметки:")->at;
+    // The header's lines one under the other, the value after its caption, all above the sheet.
+    EXPECT_GT(counted.y, title.y);
+    EXPECT_EQ(prompt.y, counted.y);
+    EXPECT_GT(counted.x, prompt.x + prompt.w - 1);
+    EXPECT_GE(sheet.y, counted.y + counted.h);
+    // The totals right under the sheet, each under its column (after the
+    // 60 units of the code and the name's width), aligned as the column is;
+    // the caption under the columns before it; the box further down.
+    const std::vector<Column>& columns = driver_.find("?Browse:1")->columns;
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_GE(sum0.y, sheet.y + sheet.h);
+    EXPECT_GE(sum1.y, sum0.y + sum0.h);
+    EXPECT_EQ(sum0.x, list.x + 1 + columns[0].width + columns[1].width);
+    EXPECT_EQ(sum0.w, columns[2].width);
+    EXPECT_EQ(sum1.x, sum0.x);
+    EXPECT_EQ(driver_.find("?SUM0")->align, Column::Align::Right);
+    EXPECT_EQ(caption0.y, sum0.y);
+    EXPECT_LT(caption0.x + caption0.w, sum0.x);
+    EXPECT_GE(driver_.find("?NAME2:Prompt")->at.y, sum1.y + sum1.h);
 }
 
 }  // namespace

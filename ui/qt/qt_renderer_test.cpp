@@ -66,6 +66,9 @@ void every_control(Shown& s) {
     w.control(exit).status_text = "Exit this application";
     int msg = w.add(ControlKind::Display, "?MESSAGE1", {}, Rect{10, 10, 300, 20});
     w.bind(msg, ui::bind(s.message), "s60");
+    int total = w.add(ControlKind::Display, "?TOTAL", {}, Rect{320, 10, 90, 20});
+    w.control(total).screen = "1,234.50";
+    w.control(total).align = ui::Column::Align::Right;
     w.add(ControlKind::Prompt, "?PROMPT", ansi("&Имя:"), Rect{10, 40, 60, 20});
     int name = w.add(ControlKind::Entry, "?NAME", {}, Rect{80, 40, 200, 22});
     w.bind(name, ui::bind(s.name), "s20");
@@ -152,6 +155,9 @@ TEST_F(QtRendererTest, EveryControlKindRenders) {
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Все элементы"));
     ASSERT_TRUE(find<QLabel>("?MESSAGE1"));
     EXPECT_EQ(find<QLabel>("?PROMPT")->text(), QString::fromUtf8("Имя:"));
+    // A display's text sits where the control says: a total under its column on the right.
+    EXPECT_EQ(find<QLabel>("?TOTAL")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(find<QLabel>("?MESSAGE1")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     ASSERT_TRUE(find<QLineEdit>("?NAME"));
     EXPECT_EQ(find<QLineEdit>("?NAME")->text(), QString::fromUtf8("Иван"));
     EXPECT_EQ(find<QLineEdit>("?NAME")->toolTip(), QString::fromUtf8("Первая\nвторая"));

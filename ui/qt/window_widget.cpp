@@ -63,6 +63,14 @@ QSize default_size(ControlKind kind, QWidget* w) {
     }
 }
 
+// Where a text sits in its place: a list column's cells, a prompt's or a display's text.
+Qt::Alignment alignment(ui::Column::Align align) {
+    const Qt::Alignment across = align == ui::Column::Align::Right    ? Qt::AlignRight
+                                 : align == ui::Column::Align::Centre ? Qt::AlignHCenter
+                                                                      : Qt::AlignLeft;
+    return across | Qt::AlignVCenter;
+}
+
 QString tooltip_of(const ControlView& c) {
     QStringList lines;
     for (const std::string& l : c.tooltip)
@@ -352,10 +360,7 @@ void WindowWidget::update_rows(const ControlView& c) {
         for (int k = 0; k < static_cast<int>(c.rows[r].size()) && k < t->columnCount(); ++k) {
             auto* cell = new QTableWidgetItem(to_qt(c.rows[r][k]));
             const ui::Column& col = c.columns[k];
-            Qt::Alignment a = col.align == ui::Column::Align::Right    ? Qt::AlignRight
-                              : col.align == ui::Column::Align::Centre ? Qt::AlignHCenter
-                                                                       : Qt::AlignLeft;
-            cell->setTextAlignment(a | Qt::AlignVCenter);
+            cell->setTextAlignment(alignment(col.align));
             if (k == 0 && r < static_cast<int>(c.row_icons.size()))
                 cell->setIcon(icon_for(c.row_icons[r]));
             t->setItem(r, k, cell);
@@ -425,9 +430,11 @@ void WindowWidget::update(const ControlView& c, const ControlView* before) {
     switch (c.kind) {
         case ControlKind::Prompt:
             static_cast<QLabel*>(w)->setText(to_qt(ui::strip_accelerator(c.text)));
+            static_cast<QLabel*>(w)->setAlignment(alignment(c.align));
             break;
         case ControlKind::Display:
             static_cast<QLabel*>(w)->setText(to_qt(c.screen));
+            static_cast<QLabel*>(w)->setAlignment(alignment(c.align));
             break;
         case ControlKind::Entry: {
             auto* e = static_cast<QLineEdit*>(w);
