@@ -97,6 +97,11 @@ class OpenTable {
     Status records(std::uint32_t& count);
     Status records(std::uint8_t key, std::uint32_t& count);
     Status bytes(std::uint64_t& size);
+    // The change count of the table's physical file as committed now: raised
+    // by every commit that changed any table of the file, in this program or
+    // another. Two equal counts mean nothing in the file changed in between,
+    // so a reader may keep what it computed from it.
+    Status change_count(std::uint32_t& count);
     // The value of a driver option, or sets it ("FULLBUILD=ON"). PNMQ adds
     // the table names of the file to `queue`.
     Status send(std::string_view option, std::string& value,

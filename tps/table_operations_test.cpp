@@ -217,6 +217,44 @@ std::uint32_t missing_from(OpenTable& t, std::uint8_t key) {
     return counter.second;
 }
 
+TEST_F(TableOperationsTest, TheChangeCountMovesOnlyWithCommitsThatChangedTheFile) {
+    auto a = with_rows("/d/c.tps\\!A", 2);
+    auto b = with_rows("/d/c.tps\\!B", 1);
+    std::uint32_t before = 0, now = 0;
+    ASSERT_EQ(code(a->change_count(before)), 0);
+    EXPECT_GT(before, 0u);
+
+    // Reads, and an add its unique key refuses, commit nothing.
+    fill(*a, 2, "");
+    ASSERT_EQ(code(a->get(0)), 0);
+    ASSERT_EQ(code(a->set_key(1)), 0);
+    ASSERT_EQ(code(a->next()), 0);
+    fill(*a, 1, "again");
+    ASSERT_EQ(code(a->add()), 40);
+    ASSERT_EQ(code(a->change_count(now)), 0);
+    EXPECT_EQ(now, before);
+
+    // A row of another table of the file counts: the file changed.
+    fill(*b, 7, "b7");
+    ASSERT_EQ(code(b->add()), 0);
+    ASSERT_EQ(code(a->change_count(now)), 0);
+    EXPECT_GT(now, before);
+    before = now;
+
+    // So does another program's commit, seen through the file's header: a
+    // pager of its own on the same file, with its own cache.
+    std::unique_ptr<Pager> other;
+    ASSERT_TRUE(Pager::open(fs_, "/d/c.tps", platform::Access::ReadWrite, platform::Share::DenyNone,
+                            false, other)
+                    .ok());
+    ASSERT_TRUE(other->begin_access().ok());
+    ASSERT_TRUE(other->insert(std::string("\xFF\xFF other program"), 2).ok());
+    ASSERT_TRUE(other->end_access().ok());
+    ASSERT_EQ(code(a->change_count(now)), 0);
+    EXPECT_GT(now, before);
+    ASSERT_TRUE(other->close().ok());
+}
+
 TEST_F(TableOperationsTest, BuildOfAUniqueKeyOverClashingRows) {
     auto t = table();
     ASSERT_EQ(code(t->create("/d/b")), 0);
