@@ -53,6 +53,8 @@ ListWindow::ListWindow(ListSpec spec)
       use_(spec_.file),
       w_(spec_.procedure, ansi(spec_.caption)),
       source_(use_.file(), keys_of(spec_.tabs)) {
+    for (std::size_t i = 0; i < spec_.tabs.size(); ++i)
+        if (spec_.tabs[i].range) source_.set_range(static_cast<int>(i), spec_.tabs[i].range);
     build();
 }
 
@@ -124,16 +126,36 @@ int ListWindow::build_search(int y) {
     return y + std::max(kButtonHeight, lines * 18) + kGap;
 }
 
-int ListWindow::build_details(int y) {
-    const int width = spec_.width;
+int ListWindow::build_lines(const std::vector<ListLine>& lines, int y) {
+    for (const ListLine& line : lines) {
+        int x = kMargin;
+        for (const ListLabel& l : line) {
+            if (!l.value) {
+                const int w = l.width > 0 ? l.width : text_width(l.text) + kGap;
+                w_.add(ControlKind::Prompt, {}, ansi(l.text), Rect{x, y, w, kLine});
+                x += w;
+                continue;
+            }
+            const int w = l.width > 0 ? l.width : width_for(l.picture, spec_.width - x - kMargin);
+            const int id = w_.add(ControlKind::Display, l.use, {}, Rect{x, y, w, kLine});
+            w_.bind(id, l.value, l.picture);
+            lines_.push_back(id);
+            x += w + kGap;
+        }
+        y += kLine + kGap / 2;
+    }
+    return y;
+}
+
+int ListWindow::build_details(int left, int y, int width, int page) {
     if (!spec_.details_heading.empty()) {
-        w_.add(ControlKind::Prompt, {}, ansi(spec_.details_heading),
-               Rect{kMargin, y, width - 2 * kMargin, 18});
+        w_.add(ControlKind::Prompt, {}, ansi(spec_.details_heading), Rect{left, y, width, 18},
+               page);
         y += 18 + kGap / 2;
     }
     // Boxes fill the columns row by row; a caption alone ends the row and takes one of its own.
     const int columns = std::max(1, spec_.details_columns);
-    const int column_width = (width - 2 * kMargin - (columns - 1) * kGap) / columns;
+    const int column_width = (width - (columns - 1) * kGap) / columns;
     int column = 0, row_height = 0;
     auto end_row = [&] {
         y += row_height;
@@ -143,21 +165,22 @@ int ListWindow::build_details(int y) {
         Shown shown;
         if (!d.field && !d.value) {
             end_row();
-            shown.prompt = w_.add(ControlKind::Prompt, d.use, ansi(d.prompt),
-                                  Rect{kMargin, y, width - 2 * kMargin, 18});
+            shown.prompt =
+                w_.add(ControlKind::Prompt, d.use, ansi(d.prompt), Rect{left, y, width, 18}, page);
             y += 18 + kGap / 2;
             details_.push_back(shown);
             continue;
         }
-        const int x = kMargin + column * (column_width + kGap);
+        const int x = left + column * (column_width + kGap);
         int top = y;
         if (!d.prompt.empty() || !d.tab_prompts.empty()) {
             shown.prompt = w_.add(ControlKind::Prompt, d.use + ":Prompt", ansi(d.prompt),
-                                  Rect{x, top, column_width, 18});
+                                  Rect{x, top, column_width, 18}, page);
             top += 18;
         }
         const int height = std::max(1, d.lines) * 18 + 8;
-        shown.box = w_.add(ControlKind::RichText, d.use, {}, Rect{x, top, column_width, height});
+        shown.box =
+            w_.add(ControlKind::RichText, d.use, {}, Rect{x, top, column_width, height}, page);
         row_height = std::max(row_height, top + height + kGap - y);
         details_.push_back(shown);
         if (++column == columns) end_row();
@@ -171,21 +194,36 @@ void ListWindow::build() {
     const int width = spec_.width;
     int y = kMargin;
     if (spec_.search) y = build_search(y);
+    y = build_lines(spec_.header, y);
 
     const int list_height = spec_.rows * kRowHeight + 26;
+    const int sheet_y = y;
     sheet_ = w_.add(ControlKind::Sheet, "?CurrentTab", {},
                     Rect{kMargin, y, width - 2 * kMargin, kTabBar + list_height + 2 * kGap});
     for (std::size_t i = 0; i < spec_.tabs.size(); ++i)
         w_.add(ControlKind::Tab, "?Tab:" + std::to_string(i + 1), ansi(spec_.tabs[i].caption), {},
                sheet_);
-    // One list serves every tab: it sits on the first page and re-reads in the chosen order.
+    // One list serves every sort order's tab: it sits on the first page and
+    // re-reads in the chosen order.
     list_ = w_.add(
         ControlKind::List, "?Browse:1", {},
         Rect{kMargin + kGap, y + kTabBar + kGap, width - 2 * kMargin - 2 * kGap, list_height},
         sheet_);
     y += kTabBar + list_height + 3 * kGap;
+    if (!spec_.details_tab.empty() && !spec_.details.empty()) {
+        // The boxes on a page of their own; the sheet grows to hold them when they need more room.
+        details_page_ = w_.add(ControlKind::Tab, "?Tab:" + std::to_string(spec_.tabs.size() + 1),
+                               ansi(spec_.details_tab), {}, sheet_);
+        const int bottom = build_details(kMargin + 2 * kGap, sheet_y + kTabBar + kGap,
+                                         width - 2 * kMargin - 4 * kGap, details_page_);
+        Rect& sheet = w_.control(sheet_).at;
+        sheet.h = std::max(sheet.h, bottom + kGap - sheet_y);
+        y = std::max(y, sheet_y + sheet.h + kGap);
+    }
+    y = build_lines(spec_.footer, y);
 
-    if (!spec_.details.empty()) y = build_details(y);
+    if (!spec_.details.empty() && details_page_ == 0)
+        y = build_details(kMargin, y, width - 2 * kMargin, 0);
     for (const ListMessage& m : spec_.messages) {
         const int id = w_.add(ControlKind::Display, m.use, {},
                               Rect{kMargin, y, width_for(m.picture, width - 2 * kMargin), kLine});
@@ -313,9 +351,13 @@ void ListWindow::show_row() {
 void ListWindow::after(const Event& e) {
     if (e.kind == EventKind::Timer) return;  // a tick moves no row
     apply_tab_texts();
+    // The boxes' own tab shows them in the list's place.
+    if (details_page_ != 0) w_.hide(list_, tab() >= static_cast<int>(spec_.tabs.size()));
     show_row();
     for (int m : messages_)
         w_.display(m);
+    for (int d : lines_)
+        w_.display(d);
     lay_buttons();
     browse_->show_actions();
 }

@@ -149,12 +149,53 @@ void run_demo_search_list(const std::string&) {
     list.run();
 }
 
+// A list limited to a range of codes (the variables the range is made of
+// shown above it), the length of the highlighted group's name under it, and
+// the box of the highlighted row on a tab of its own.
+std::atomic<int> g_range_low{2}, g_range_high{4};
+
+void run_demo_ranged_list(const std::string&) {
+    double low = 0, high = 0, length = 0;
+    const dict::GtvRecord& g = dict::thread_records().GTV;
+    ListWindow list(ListSpec{
+        .procedure = "demo_ranged",
+        .caption = "Группы",
+        .file = FileId::GTV,
+        .tabs = {{.caption = "Коды",
+                  .key = dict::key_number(dict::keys::GTV::KEY1),
+                  .range =
+                      [] {
+                          return std::optional<KeyRange>(
+                              KeyRange{g_range_low.load(), g_range_high.load()});
+                      }}},
+        .columns = {{.header = "Код", .field = &field(fld::GTV::KOD)}},
+        .header = {{{.text = "Коды от:"},
+                    {.use = "?LOW", .value = bind(low), .picture = "n3"},
+                    {.text = "до:"},
+                    {.use = "?HIGH", .value = bind(high), .picture = "n3"}}},
+        .footer = {{{.text = "Длина имени:"},
+                    {.use = "?LEN", .value = bind(length), .picture = "n3"}}},
+        .details = {{.use = "?NAME1", .prompt = "Имя", .field = &field(fld::GTV::NAME1)},
+                    {.use = "?NAME2", .prompt = "Описание", .field = &field(fld::GTV::NAME2)}},
+        .details_tab = "Подробно",
+        .rows = 5,
+    });
+    list.on_refresh([&] {
+        low = g_range_low;
+        high = g_range_high;
+    });
+    list.on_highlight(
+        [&](bool row) { length = row ? static_cast<double>(trim_right(g.NAME1()).size()) : 0; });
+    list.run();
+}
+
 class ListWindowTest : public DataFolderTest {
   protected:
     ListWindowTest() {
         register_procedure("demo_tab", run_demo_list);
         register_procedure("Updatedemo", run_demo_form);
         register_procedure("demo_search", run_demo_search_list);
+        register_procedure("demo_ranged", run_demo_ranged_list);
         for (const char* name : {"Хлеб и молоко", "ХЛЕБОБУЛОЧНЫЕ", "Ёлки", "Транспорт", " Хлеб"})
             add(FileId::GTV, [&](dict::ThreadRecords& r) {
                 r.GTV.set_NAME1(ansi(name));
@@ -165,6 +206,7 @@ class ListWindowTest : public DataFolderTest {
         unregister_procedure("demo_tab");
         unregister_procedure("Updatedemo");
         unregister_procedure("demo_search");
+        unregister_procedure("demo_ranged");
     }
 };
 
@@ -387,6 +429,46 @@ TEST_F(ListWindowTest, CaptionsByTabBoxesInColumnsAndWhatFollowsTheHighlightedRo
     ASSERT_EQ(driver_.select(2), "");
     ASSERT_EQ(driver_.press("Спросить"), "");
     EXPECT_EQ(driver_.text("?MSG"), "ХЛЕБОБУЛОЧНЫЕ");
+    expect_no_buttons_overlap();
+}
+
+TEST_F(ListWindowTest, ARangedOrderWithLinesAboveAndUnderAndTheBoxesOnATabOfTheirOwn) {
+    ASSERT_EQ(driver_.call("demo_ranged"), "");
+    EXPECT_EQ(column(0), (std::vector<std::string>{"2", "3", "4"}));
+    EXPECT_EQ(driver_.text("?LOW"), "2");
+    EXPECT_EQ(driver_.text("?HIGH"), "4");
+    // The lines stand above and under the sheet, the boxes inside it.
+    const Rect sheet = driver_.find("?CurrentTab")->at;
+    EXPECT_LT(driver_.find("?LOW")->at.y, sheet.y);
+    EXPECT_GT(driver_.find("?LEN")->at.y, sheet.y + sheet.h);
+    const Rect box = driver_.find("?NAME2")->at;
+    EXPECT_GE(box.y, sheet.y);
+    EXPECT_LE(box.y + box.h, sheet.y + sheet.h);
+    EXPECT_FALSE(driver_.visible("?NAME1"));
+
+    ASSERT_EQ(driver_.key("Down"), "");
+    EXPECT_EQ(driver_.text("?LEN"), "4");  // "Ёлки", shown again after the event
+    ASSERT_EQ(driver_.tab(2), "");
+    EXPECT_FALSE(driver_.visible("?Browse:1"));
+    EXPECT_TRUE(driver_.visible("?NAME1"));
+    EXPECT_EQ(driver_.text("?NAME1"), "Ёлки");
+    EXPECT_EQ(driver_.text("?NAME2"), "о Ёлки");
+    ASSERT_EQ(driver_.tab(1), "");
+    EXPECT_TRUE(driver_.visible("?Browse:1"));
+    EXPECT_EQ(column(0), (std::vector<std::string>{"2", "3", "4"}));
+    EXPECT_EQ(driver_.find("?Browse:1")->selected, 1);
+
+    // The walk stops at the range's ends; the range follows its variables.
+    ASSERT_EQ(driver_.key("End"), "");
+    ASSERT_EQ(driver_.key("Down"), "");
+    EXPECT_EQ(driver_.find("?Browse:1")->selected, 2);
+    EXPECT_EQ(driver_.text("?LEN"), "9");  // "Транспорт"
+    g_range_low = 4;
+    g_range_high = 9;
+    ASSERT_EQ(driver_.key("Home"), "");
+    EXPECT_EQ(column(0), (std::vector<std::string>{"4", "5"}));
+    g_range_low = 2;
+    g_range_high = 4;
     expect_no_buttons_overlap();
 }
 
