@@ -47,6 +47,8 @@ enum class FieldKind {
     Memo,     // several lines bound to a memo of the record
     Option,   // radios, one per choice (caption and value equal)
     Picture,  // a picture box of the given size; the window fills it
+    None,     // no control of its own: its prompt (a line of text) and the
+              // notes and buttons beside it, from the prompt column on
 };
 
 // Texts in a spec are UTF-8; the window shows them as Windows-1251.
