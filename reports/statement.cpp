@@ -1,0 +1,178 @@
+#include "reports/statement.h"
+
+#include <cstring>
+
+#include "dictionary/account_balance.h"
+#include "dictionary/fixed_text.h"
+#include "tps/open_table.h"
+
+namespace fb::reports {
+namespace {
+
+constexpr std::uint8_t kDateKey = dict::key_number(dict::keys::JOP::KEY2);
+
+bool same(std::string_view a, std::string_view b) {
+    return dict::trim_right(a) == dict::trim_right(b);
+}
+
+bool roubles(std::string_view currency) {
+    return same(currency, "RUR");
+}
+
+// The amounts of one side: the account's currency column and rouble column.
+void side_amounts(const dict::JopRecord& op, std::string_view currency, double& in_currency,
+                  double& in_roubles) {
+    const bool currency_column = !roubles(currency) || roubles(op.VAL());
+    in_currency = currency_column ? op.SUMMA_V() : 0;
+    in_roubles = op.SUMMA();
+}
+
+bool names_account(const dict::JopRecord& op, std::string_view account) {
+    return same(op.DEB(), account) || same(op.KRE(), account);
+}
+
+enum class Order { Date, Record };
+
+// Reads operations into `op` in the date key's order from the day `from`
+// on (0: from the first), or in record order, and gives each to `visit`
+// until it returns false. False when a read failed.
+template <class Visit>
+bool walk(dict::FileManager& jop, Order order, std::int32_t from, dict::JopRecord& op,
+          Visit&& visit) {
+    if (!jop.ensure_open()) return false;
+    tps::OpenTable& t = jop.table();
+    tps::Status s;
+    if (order == Order::Record) {
+        s = t.set();
+    } else if (from == 0) {
+        s = t.set_key(kDateKey);
+    } else {
+        op.clear();
+        op.set_DATE1(from);
+        t.buffer().assign(op.data(), op.size());
+        s = t.set_key_value(kDateKey);
+    }
+    if (!s.ok()) return false;
+    for (;;) {
+        s = t.next();
+        if (s.code == tps::Error::RecordNotAvailable) return true;
+        if (!s.ok()) return false;
+        std::memcpy(op.data(), t.buffer().data(), std::min(op.size(), t.buffer().size()));
+        if (!visit()) return true;
+    }
+}
+
+// Whether every operation of the file is in the date key, which leaves out
+// those without a date.
+bool every_operation_dated(dict::FileManager& jop, bool& all) {
+    if (!jop.ensure_open()) return false;
+    std::uint32_t rows = 0, dated = 0;
+    // The key's count first: a row added between the two counts makes them
+    // differ, which only costs a read of the whole file.
+    if (!jop.table().records(kDateKey, dated).ok() || !jop.table().records(rows).ok()) return false;
+    all = rows == dated;
+    return true;
+}
+
+}  // namespace
+
+Turnovers& Turnovers::operator+=(const Turnovers& other) {
+    deb += other.deb;
+    debr += other.debr;
+    kre += other.kre;
+    krer += other.krer;
+    return *this;
+}
+
+Turnovers row_amounts(const dict::JopRecord& op, std::string_view account,
+                      std::string_view currency) {
+    Turnovers t;
+    if (same(op.DEB(), account)) side_amounts(op, currency, t.deb, t.debr);
+    if (same(op.KRE(), account)) side_amounts(op, currency, t.kre, t.krer);
+    return t;
+}
+
+bool is_statement_row(const dict::JopRecord& op, const StatementQuery& query) {
+    if (!counts_in_opening(op, query)) return false;
+    return dict::trim_right(query.correspondent).empty() || names_account(op, query.correspondent);
+}
+
+bool counts_in_opening(const dict::JopRecord& op, const StatementQuery& query) {
+    return op.R_LONG1() == 1 && names_account(op, query.account);
+}
+
+std::optional<StatementBalances> statement_balances(std::string_view type, const Turnovers& opening,
+                                                    const Turnovers& totals) {
+    StatementBalances b;
+    const std::string_view t = dict::trim_right(type);
+    if (t.size() == 1 && t[0] == dict::kActiveType) {
+        b.vx_ost = opening.deb - opening.kre;
+        b.vx_ostr = opening.debr - opening.krer;
+        b.isx_val = b.vx_ost + totals.deb - totals.kre;
+        b.isx_rub = b.vx_ostr + totals.debr - totals.krer;
+        return b;
+    }
+    if (t.size() == 1 && t[0] == dict::kPassiveType) {
+        b.vx_ost = opening.kre - opening.deb;
+        b.vx_ostr = opening.krer - opening.debr;
+        b.isx_val = b.vx_ost + totals.kre - totals.deb;
+        b.isx_rub = b.vx_ostr + totals.krer - totals.debr;
+        return b;
+    }
+    return std::nullopt;
+}
+
+bool statement_totals(dict::FileManager& jop, const StatementQuery& query, Turnovers& out) {
+    Turnovers sums;
+    if (query.from <= 0 || query.to < query.from) {
+        out = sums;  // no range, no rows
+        return true;
+    }
+    dict::JopRecord op;
+    const bool ok = walk(jop, Order::Date, query.from, op, [&] {
+        if (op.DATE1() > query.to) return false;
+        if (is_statement_row(op, query)) sums += row_amounts(op, query.account, query.currency);
+        return true;
+    });
+    if (ok) out = sums;
+    return ok;
+}
+
+bool opening_turnovers(dict::FileManager& jop, const StatementQuery& query, Turnovers& out,
+                       std::int64_t& read, const ScanProgress& progress) {
+    bool all_dated = false;
+    if (!every_operation_dated(jop, all_dated)) return false;
+    if (!all_dated) return opening_turnovers_full_scan(jop, query, out, read, progress);
+    Turnovers sums;
+    std::int64_t count = 0;
+    dict::JopRecord op;
+    const bool ok = walk(jop, Order::Date, 0, op, [&] {
+        if (op.DATE1() >= query.from) return false;
+        if (++count % kProgressStep == 0 && progress) progress(count);
+        if (counts_in_opening(op, query)) sums += row_amounts(op, query.account, query.currency);
+        return true;
+    });
+    if (!ok) return false;
+    out = sums;
+    read = count;
+    return true;
+}
+
+bool opening_turnovers_full_scan(dict::FileManager& jop, const StatementQuery& query,
+                                 Turnovers& out, std::int64_t& read, const ScanProgress& progress) {
+    Turnovers sums;
+    std::int64_t count = 0;
+    dict::JopRecord op;
+    const bool ok = walk(jop, Order::Record, 0, op, [&] {
+        if (++count % kProgressStep == 0 && progress) progress(count);
+        if (op.DATE1() < query.from && counts_in_opening(op, query))
+            sums += row_amounts(op, query.account, query.currency);
+        return true;
+    });
+    if (!ok) return false;
+    out = sums;
+    read = count;
+    return true;
+}
+
+}  // namespace fb::reports
