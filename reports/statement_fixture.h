@@ -44,60 +44,69 @@ struct Operation {
     std::int32_t code = 1;  // participant, counterparty, group and goods
 };
 
+// The accounts and the names behind code 1, added to a data folder.
+inline void add_statement_plan(ui::DataFolder& data) {
+    const auto account = [&](const char* nom, const char* type, const char* name, const char* val) {
+        data.add(dict::FileId::SBY, [&](dict::ThreadRecords& r) {
+            r.SBY.set_NOM(nom);
+            r.SBY.set_PRI(ui::ansi(type));
+            r.SBY.set_NAME(ui::ansi(name));
+            r.SBY.set_VAL(val);
+        });
+    };
+    account("10", "А", "Касса", "RUR");
+    account("20", "П", "Кредит банка", "RUR");
+    account("30", "А", "Валютный счет", "USD");
+    account("40", "А", "Карта", "RUR");
+    data.add(dict::FileId::STR,
+             [](dict::ThreadRecords& r) { r.STR.set_NAME1(ui::ansi("Иванов Иван")); });
+    data.add(dict::FileId::PRD, [](dict::ThreadRecords& r) { r.PRD.set_NAME1(ui::ansi("Рынок")); });
+    data.add(dict::FileId::GTV,
+             [](dict::ThreadRecords& r) { r.GTV.set_NAME1(ui::ansi("Продукты")); });
+    data.add(dict::FileId::TVR, [](dict::ThreadRecords& r) { r.TVR.set_NAME1(ui::ansi("Хлеб")); });
+}
+
+// Adds the operation to a data folder, then posts it through the program's
+// posting when it says so; its number.
+inline std::uint32_t add_operation(ui::DataFolder& data, const Operation& o) {
+    data.add(dict::FileId::JOP, [&](dict::ThreadRecords& r) {
+        r.JOP.set_DATE1(o.date);
+        r.JOP.set_K_OP(2);
+        r.JOP.set_DEB(o.deb);
+        r.JOP.set_KRE(o.kre);
+        r.JOP.set_VAL(o.val);
+        r.JOP.set_KURS(o.kurs);
+        r.JOP.set_SUMMA_V(o.summa_v);
+        r.JOP.set_SUMMA(o.summa_v * o.kurs);
+        r.JOP.set_K_GTV(static_cast<std::int16_t>(o.code));
+        r.JOP.set_K_TOV(static_cast<std::int16_t>(o.code));
+        r.JOP.set_K_PRO(static_cast<std::int16_t>(o.code));
+        r.JOP.set_K_STR(o.code);
+        r.JOP.set_NAME(ui::ansi(o.name));
+        r.JOP.set_R_STR1(ui::ansi(o.document));
+    });
+    const std::uint32_t kod = dict::thread_records().JOP.KOD();
+    if (o.posted) {
+        dict::FileUse sby(dict::FileId::SBY), jop(dict::FileId::JOP);
+        EXPECT_EQ(journal::post_operation(), journal::PostingOutcome::Done);
+    }
+    return kod;
+}
+
+inline std::int32_t day(int y, int m, int d) {
+    return dict::day_number(y, m, d).value_or(0);
+}
+
 class StatementTest : public ui::DataFolderTest {
   protected:
     StatementTest() {
         lists::register_accounts_plan_procedures();
         tools::register_tool_procedures();
         register_statement_windows();
-        account("10", "А", "Касса", "RUR");
-        account("20", "П", "Кредит банка", "RUR");
-        account("30", "А", "Валютный счет", "USD");
-        account("40", "А", "Карта", "RUR");
-        add(dict::FileId::STR,
-            [](dict::ThreadRecords& r) { r.STR.set_NAME1(ui::ansi("Иванов Иван")); });
-        add(dict::FileId::PRD, [](dict::ThreadRecords& r) { r.PRD.set_NAME1(ui::ansi("Рынок")); });
-        add(dict::FileId::GTV,
-            [](dict::ThreadRecords& r) { r.GTV.set_NAME1(ui::ansi("Продукты")); });
-        add(dict::FileId::TVR, [](dict::ThreadRecords& r) { r.TVR.set_NAME1(ui::ansi("Хлеб")); });
+        add_statement_plan(data_);
     }
 
-    static std::int32_t day(int y, int m, int d) { return dict::day_number(y, m, d).value_or(0); }
-
-    void account(const char* nom, const char* type, const char* name, const char* val) {
-        add(dict::FileId::SBY, [&](dict::ThreadRecords& r) {
-            r.SBY.set_NOM(nom);
-            r.SBY.set_PRI(ui::ansi(type));
-            r.SBY.set_NAME(ui::ansi(name));
-            r.SBY.set_VAL(val);
-        });
-    }
-
-    // Adds the operation, then posts it when it says so; its number.
-    std::uint32_t operation(const Operation& o) {
-        add(dict::FileId::JOP, [&](dict::ThreadRecords& r) {
-            r.JOP.set_DATE1(o.date);
-            r.JOP.set_K_OP(2);
-            r.JOP.set_DEB(o.deb);
-            r.JOP.set_KRE(o.kre);
-            r.JOP.set_VAL(o.val);
-            r.JOP.set_KURS(o.kurs);
-            r.JOP.set_SUMMA_V(o.summa_v);
-            r.JOP.set_SUMMA(o.summa_v * o.kurs);
-            r.JOP.set_K_GTV(static_cast<std::int16_t>(o.code));
-            r.JOP.set_K_TOV(static_cast<std::int16_t>(o.code));
-            r.JOP.set_K_PRO(static_cast<std::int16_t>(o.code));
-            r.JOP.set_K_STR(o.code);
-            r.JOP.set_NAME(ui::ansi(o.name));
-            r.JOP.set_R_STR1(ui::ansi(o.document));
-        });
-        const std::uint32_t kod = dict::thread_records().JOP.KOD();
-        if (o.posted) {
-            dict::FileUse sby(dict::FileId::SBY), jop(dict::FileId::JOP);
-            EXPECT_EQ(journal::post_operation(), journal::PostingOutcome::Done);
-        }
-        return kod;
-    }
+    std::uint32_t operation(const Operation& o) { return add_operation(data_, o); }
 };
 
 }  // namespace fb::reports

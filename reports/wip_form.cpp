@@ -12,6 +12,7 @@
 #include "reports/wip_tab.h"
 #include "ui/form_window.h"
 #include "ui/global_binding.h"
+#include "ui/layout.h"
 #include "ui/procedure.h"
 #include "ui/progress_display.h"
 #include "ui/request.h"
@@ -29,6 +30,9 @@ constexpr const char* kDebitList = "sby_tab";    // hands its pick to K_SBYD
 constexpr const char* kCreditList = "sby_tabk";  // hands its pick to K_SBYK
 constexpr const char* kPositions = "poz_tab";
 constexpr const char* kLiquidity = "Lik_form";
+constexpr const char* kHeading =
+    "-------------------------------------------------------- Выписка по счету "
+    "--------------------------------------------------------";
 
 bool blank(std::string_view text) {
     return dict::trim_right(text).empty();
@@ -98,9 +102,7 @@ void run_wip_form() {
         .icon = "DESKTOP2.ICO",
         .file = FileId::SBY,
         .tab = "Отчеты",
-        .fields = {{.prompt = {"------------------------------ Выписка по счету "
-                               "------------------------------"},
-                    .kind = FieldKind::None},
+        .fields = {{.prompt = {kHeading}, .kind = FieldKind::None},
                    {.prompt = {"Задайте интервал дат от:"},
                     .variable = "DATA1",
                     .value = ui::bind_global(g.DATA1),
@@ -182,7 +184,9 @@ void run_wip_form() {
               calendar1 = f.control("?CalendarDATA1"), calendar2 = f.control("?CalendarDATA2"),
               statement = f.control("?Statement"), positions = f.control("?Positions"),
               liquidity = f.control("?Liquidity"), n_w = f.control("?N_W");
-    w.hide(ok);  // never shown
+    w.hide(ok);  // never shown: the others close up
+    ui::layout::flow(w, {ok, f.cancel(), f.control("?Help")}, ui::layout::kMargin,
+                     w.control(f.cancel()).at.y);
 
     // The names of the two accounts, and the type of the statement's account.
     f.on_refresh([&] {

@@ -11,6 +11,7 @@
 #include "reports/statement.h"
 #include "reports/statement_progress.h"
 #include "ui/global_binding.h"
+#include "ui/layout.h"
 #include "ui/list_window.h"
 #include "ui/text.h"
 
@@ -22,11 +23,14 @@ using dict::FileId;
 using ui::Column;
 namespace fld = dict::fld;
 
-// Column widths in dialog units, a quarter of the average character: two
-// and a half of the window's layout units.
-constexpr int dialog_units(int units) {
-    return units * 5 / 2;
-}
+// Column widths in layout units; the totals stand under the amount columns.
+constexpr int kDocument = 60, kDate = 78, kCode = 36, kAccount = 66, kCurrency = 36, kRate = 80,
+              kAmountWidth = 130;
+constexpr int kAmountsStart = kDocument + kDate + kCode + 2 * kAccount + kCurrency + kRate;
+
+// The list starts a margin and a gap in from the window's edge, a line under the list at its
+// margin.
+constexpr int kFooterPrompt = kAmountsStart + ui::layout::kGap;
 
 constexpr const char* kAmount = "n_15.2";
 constexpr const char* kTotal = "n-19.2";
@@ -97,10 +101,13 @@ void run_wip_tab() {
                               .value = ui::bind(value),
                               .picture = kAmount,
                               .align = Column::Align::Right,
-                              .width = dialog_units(62)};
+                              .width = kAmountWidth};
     };
     const auto total = [](const char* use, double& value) {
-        return ui::ListLabel{.use = use, .value = ui::bind(value), .picture = kTotal};
+        return ui::ListLabel{.use = use,
+                             .value = ui::bind(value),
+                             .picture = kTotal,
+                             .width = kAmountWidth - ui::layout::kGap};
     };
 
     ui::ListWindow list(ui::ListSpec{
@@ -114,39 +121,34 @@ void run_wip_tab() {
                       [&query] {
                           return std::optional<ui::KeyRange>(ui::KeyRange{query.from, query.to});
                       }}},
-        .columns = {{.header = "№ док.",
-                     .field = &field(fld::JOP::R_STR1),
-                     .picture = "s255",
-                     .width = dialog_units(40)},
-                    {.header = "Дата",
-                     .field = &field(fld::JOP::DATE1),
-                     .picture = "D6",
-                     .width = dialog_units(40)},
-                    {.header = "КоП",
-                     .field = &field(fld::JOP::K_OP),
-                     .picture = "n1",
-                     .align = Column::Align::Centre,
-                     .width = dialog_units(20)},
-                    {.header = "Сч.дебет",
-                     .field = &field(fld::JOP::DEB),
-                     .picture = "s9",
-                     .width = dialog_units(36)},
-                    {.header = "Сч.кредит",
-                     .field = &field(fld::JOP::KRE),
-                     .picture = "s9",
-                     .width = dialog_units(36)},
-                    {.header = "Вал",
-                     .field = &field(fld::JOP::VAL),
-                     .picture = "s3",
-                     .width = dialog_units(18)},
-                    {.header = "Курс",
-                     .field = &field(fld::JOP::KURS),
-                     .picture = "n_10.6",
-                     .width = dialog_units(40)},
-                    amount_column("Обор-дебет(вал)", ob_deb),
-                    amount_column("Обор-дебет(руб)", ob_debr),
-                    amount_column("Обор-кредит(вал)", ob_kre),
-                    amount_column("Обор-кредит(руб)", ob_krer)},
+        .columns =
+            {{.header = "№ док.",
+              .field = &field(fld::JOP::R_STR1),
+              .picture = "s255",
+              .width = kDocument},
+             {.header = "Дата", .field = &field(fld::JOP::DATE1), .picture = "D6", .width = kDate},
+             {.header = "КоП",
+              .field = &field(fld::JOP::K_OP),
+              .picture = "n1",
+              .align = Column::Align::Centre,
+              .width = kCode},
+             {.header = "Сч.дебет",
+              .field = &field(fld::JOP::DEB),
+              .picture = "s9",
+              .width = kAccount},
+             {.header = "Сч.кредит",
+              .field = &field(fld::JOP::KRE),
+              .picture = "s9",
+              .width = kAccount},
+             {.header = "Вал", .field = &field(fld::JOP::VAL), .picture = "s3", .width = kCurrency},
+             {.header = "Курс",
+              .field = &field(fld::JOP::KURS),
+              .picture = "n_10.6",
+              .width = kRate},
+             amount_column("Обор-дебет(вал)", ob_deb),
+             amount_column("Обор-дебет(руб)", ob_debr),
+             amount_column("Обор-кредит(вал)", ob_kre),
+             amount_column("Обор-кредит(руб)", ob_krer)},
         .header = {{{.text = "В интервале дат от:"},
                     {.use = "?DATA1", .value = ui::bind_global(g.DATA1), .picture = "D6"},
                     {.text = "до:"},
@@ -164,16 +166,16 @@ void run_wip_tab() {
                      .value = ui::bind_global(g.N_KOR),
                      .picture = "s200",
                      .width = 600}}},
-        .footer = {{{.text = "Обороты :", .width = 200},
+        .footer = {{{.text = "Обороты :", .width = kFooterPrompt},
                     total("?OB_DEBT", totals.deb),
                     total("?OB_DEBRT", totals.debr),
                     total("?OB_KRET", totals.kre),
                     total("?OB_KRERT", totals.krer)},
-                   {{.text = "Входящий остаток(валюта):", .width = 200},
+                   {{.text = "Входящий остаток(валюта):", .width = kFooterPrompt},
                     total("?VX_OST", balances.vx_ost),
                     {.text = "рублевый эквивалент:"},
                     total("?VX_OSTR", balances.vx_ostr)},
-                   {{.text = "Исходящий остаток(вал):", .width = 200},
+                   {{.text = "Исходящий остаток(вал):", .width = kFooterPrompt},
                     total("?ISX_VAL", balances.isx_val),
                     {.text = "рублевый эквивалент:"},
                     total("?ISX_RUB", balances.isx_rub)}},
@@ -206,7 +208,7 @@ void run_wip_tab() {
                      "исполнителя, поставщика, группы товаров и товара.\n"
                      "При заданном счете-корреспонденте обороты показаны только по операциям с "
                      "ним, а остатки - по всему счету.",
-        .width = 1040,
+        .width = 1000,
     });
     ui::Window& w = list.window();
     dict::FileManager& jop = dict::file_manager(FileId::JOP);
