@@ -1,6 +1,9 @@
 #include "reports/statement.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "dictionary/account_balance.h"
 #include "dictionary/fixed_text.h"
@@ -31,35 +34,64 @@ bool names_account(const dict::JopRecord& op, std::string_view account) {
     return same(op.DEB(), account) || same(op.KRE(), account);
 }
 
-enum class Order { Date, Record };
-
-// Reads operations into `op` in the date key's order from the day `from`
-// on (0: from the first), or in record order, and gives each to `visit`
-// until it returns false. False when a read failed.
+// Reads every operation into `op` in record order and gives each to
+// `visit`. False when a read failed.
 template <class Visit>
-bool walk(dict::FileManager& jop, Order order, std::int32_t from, dict::JopRecord& op,
-          Visit&& visit) {
+bool read_every_operation(dict::FileManager& jop, dict::JopRecord& op, Visit&& visit) {
     if (!jop.ensure_open()) return false;
     tps::OpenTable& t = jop.table();
-    tps::Status s;
-    if (order == Order::Record) {
-        s = t.set();
-    } else if (from == 0) {
-        s = t.set_key(kDateKey);
-    } else {
-        op.clear();
-        op.set_DATE1(from);
-        t.buffer().assign(op.data(), op.size());
-        s = t.set_key_value(kDateKey);
-    }
-    if (!s.ok()) return false;
+    if (!t.set().ok()) return false;
     for (;;) {
-        s = t.next();
+        const tps::Status s = t.next();
         if (s.code == tps::Error::RecordNotAvailable) return true;
         if (!s.ok()) return false;
         std::memcpy(op.data(), t.buffer().data(), std::min(op.size(), t.buffer().size()));
-        if (!visit()) return true;
+        visit();
     }
+}
+
+// Reads into `op` the operations dated from `from` up to, not including,
+// `until` (0: from the first, to the last), found through the date key and
+// then read in record order, so that each page of rows is read once however
+// the dates lie; gives each to `visit`. Rows are read kProgressStep at a
+// time (one engine operation each), `progress` told after each full step.
+// A row changed since its entry was read may lie outside the dates now:
+// `visit` tests the date. False when a read failed.
+template <class Visit>
+bool read_dated(dict::FileManager& jop, std::int32_t from, std::int32_t until, dict::JopRecord& op,
+                std::int64_t& read, const ScanProgress& progress, Visit&& visit) {
+    if (!jop.ensure_open()) return false;
+    tps::OpenTable& t = jop.table();
+    std::string low, high;
+    if (from > 0) {
+        op.clear();
+        op.set_DATE1(from);
+        low.assign(op.data(), op.size());
+    }
+    if (until > 0) {
+        op.clear();
+        op.set_DATE1(until);
+        high.assign(op.data(), op.size());
+    }
+    std::vector<std::uint32_t> records;
+    if (!t.key_records(kDateKey, low, high, records).ok()) return false;
+    std::sort(records.begin(), records.end());
+    std::int64_t count = 0;
+    const auto step = static_cast<std::size_t>(kProgressStep);
+    for (std::size_t i = 0; i < records.size(); i += step) {
+        const std::span<const std::uint32_t> some(records.data() + i,
+                                                  std::min(step, records.size() - i));
+        const tps::Status s = t.read_records(some, [&](std::uint32_t, const std::string& image) {
+            std::memcpy(op.data(), image.data(), std::min(op.size(), image.size()));
+            ++count;
+            visit();
+            return true;
+        });
+        if (!s.ok()) return false;
+        if (progress && count % kProgressStep == 0 && count > 0) progress(count);
+    }
+    read = count;
+    return true;
 }
 
 // Whether every operation of the file is in the date key, which leaves out
@@ -129,10 +161,10 @@ bool statement_totals(dict::FileManager& jop, const StatementQuery& query, Turno
         return true;
     }
     dict::JopRecord op;
-    const bool ok = walk(jop, Order::Date, query.from, op, [&] {
-        if (op.DATE1() > query.to) return false;
+    std::int64_t read = 0;
+    const bool ok = read_dated(jop, query.from, query.to + 1, op, read, {}, [&] {
+        if (op.DATE1() < query.from || op.DATE1() > query.to) return;
         if (is_statement_row(op, query)) sums += row_amounts(op, query.account, query.currency);
-        return true;
     });
     if (ok) out = sums;
     return ok;
@@ -145,14 +177,14 @@ bool opening_turnovers(dict::FileManager& jop, const StatementQuery& query, Turn
     if (!all_dated) return opening_turnovers_full_scan(jop, query, out, read, progress);
     Turnovers sums;
     std::int64_t count = 0;
-    dict::JopRecord op;
-    const bool ok = walk(jop, Order::Date, 0, op, [&] {
-        if (op.DATE1() >= query.from) return false;
-        if (++count % kProgressStep == 0 && progress) progress(count);
-        if (counts_in_opening(op, query)) sums += row_amounts(op, query.account, query.currency);
-        return true;
-    });
-    if (!ok) return false;
+    if (query.from > 0) {
+        dict::JopRecord op;
+        const bool ok = read_dated(jop, 0, query.from, op, count, progress, [&] {
+            if (op.DATE1() < query.from && counts_in_opening(op, query))
+                sums += row_amounts(op, query.account, query.currency);
+        });
+        if (!ok) return false;
+    }
     out = sums;
     read = count;
     return true;
@@ -163,11 +195,10 @@ bool opening_turnovers_full_scan(dict::FileManager& jop, const StatementQuery& q
     Turnovers sums;
     std::int64_t count = 0;
     dict::JopRecord op;
-    const bool ok = walk(jop, Order::Record, 0, op, [&] {
+    const bool ok = read_every_operation(jop, op, [&] {
         if (++count % kProgressStep == 0 && progress) progress(count);
         if (op.DATE1() < query.from && counts_in_opening(op, query))
             sums += row_amounts(op, query.account, query.currency);
-        return true;
     });
     if (!ok) return false;
     out = sums;

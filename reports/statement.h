@@ -17,12 +17,14 @@
 //
 // The reads go through the date key JOP:key2 of the calling thread's JOP
 // manager (its window has the file open), on the engine's own copy of the
-// record: the thread's JOP record buffer is left as it was. The rows of the
-// range are read from DATA1 to DATA2 only; the opening turnovers read the
-// operations dated before DATA1 only, which gives what reading the whole
-// file would give: an operation without a date (which the key leaves out)
-// counts as dated before every date, so while the file holds any, the whole
-// file is read instead, in record order.
+// record: the thread's JOP record buffer is left as it was. The key gives
+// the numbers of the operations of the dates wanted, which are then read in
+// record order, so that each page of rows is read once however their dates
+// lie. The totals read the operations from DATA1 to DATA2 only; the opening
+// turnovers read those dated before DATA1 only, which gives what reading the
+// whole file would give: an operation without a date (which the key leaves
+// out) counts as dated before every date, so while the file holds any, the
+// whole file is read instead, in record order.
 #pragma once
 
 #include <cstdint>
