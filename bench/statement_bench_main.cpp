@@ -351,7 +351,7 @@ double best(int runs, const std::function<void()>& body) {
 
 struct Line {
     std::string scenario;
-    double engine = 0, sqlite = 0, target = 1.0;
+    double engine = 0, sqlite = 0, target = 1.0;  // target below 0: none
 };
 
 void print(const std::vector<Line>& lines) {
@@ -363,8 +363,11 @@ void print(const std::vector<Line>& lines) {
     std::printf("%s\n", rule.c_str());
     for (const Line& l : lines) {
         const double ratio = l.sqlite > 0 ? l.engine / l.sqlite : 0;
-        table_row(widths, {l.scenario, fixed(l.engine, 4), fixed(l.sqlite, 4), fixed(ratio, 2),
-                           std::string(ratio <= l.target ? "" : "! ") + fixed(l.target, 2)});
+        const std::string target = l.target < 0        ? std::string("-")
+                                   : ratio <= l.target ? fixed(l.target, 2)
+                                                       : "! " + fixed(l.target, 2);
+        table_row(widths,
+                  {l.scenario, fixed(l.engine, 4), fixed(l.sqlite, 4), fixed(ratio, 2), target});
     }
 }
 
@@ -390,12 +393,15 @@ int run(const Options& o) {
     std::vector<Line> lines;
 
     // The plain rules.
-    std::int64_t engine_count = 0, sqlite_count = 0, opening_read = 0;
-    reports::Turnovers e_rows, s_rows, e_totals, s_totals, e_opening, s_opening;
+    std::int64_t sqlite_count = 0, opening_read = 0, listed = 0;
+    std::vector<reports::StatementRow> rows;
+    reports::Turnovers e_rows, s_rows, e_totals, s_totals, e_opening, s_opening, e_listed;
     {
         dict::FileUse use(FileId::JOP);
         dict::FileManager& jop = use.file();
-        const double rows_e = best(o.runs, [&] { engine_count = engine_rows(jop, q, e_rows); });
+        const double rows_e = best(o.runs, [&] {
+            if (!reports::statement_rows(jop, q, rows)) die("the rows failed");
+        });
         const double rows_s = best(o.runs, [&] { sqlite_count = sql.rows(s_rows); });
         const double totals_e = best(o.runs, [&] {
             if (!reports::statement_totals(jop, q, e_totals)) die("the totals failed");
@@ -406,16 +412,21 @@ int run(const Options& o) {
                 die("the opening failed");
         });
         const double opening_s = best(o.runs, [&] { s_opening = sql.opening(); });
-        if (engine_count != sqlite_count || !same(e_rows, s_rows) || !same(e_rows, e_totals) ||
-            !same(e_totals, s_totals) || !same(e_opening, s_opening))
+        const double listed_e = best(o.runs, [&] { listed = engine_rows(jop, q, e_listed); });
+        for (const reports::StatementRow& r : rows)
+            e_rows += r.amounts;
+        if (static_cast<std::int64_t>(rows.size()) != sqlite_count || listed != sqlite_count ||
+            !same(e_rows, s_rows) || !same(e_listed, s_rows) || !same(e_totals, s_totals) ||
+            !same(e_opening, s_opening))
             die("the two sides disagree");
         lines.push_back(
-            {"statement rows, " + std::to_string(engine_count) + " (s)", rows_e, rows_s});
+            {"statement rows, " + std::to_string(rows.size()) + " (s)", rows_e, rows_s});
         lines.push_back({"totals over the year (s)", totals_e, totals_s});
         lines.push_back(
             {"opening, " + std::to_string(opening_read) + " read (s)", opening_e, opening_s});
         lines.push_back({"rules: rows + totals + opening (s)", rows_e + totals_e + opening_e,
                          rows_s + totals_s + opening_s});
+        lines.push_back({"the rows as the list pages them (s)", listed_e, rows_s, -1});
     }
     dict::free_thread_managers();
 
@@ -477,7 +488,7 @@ int run(const Options& o) {
         });
         check(driver.press("&Закрыть"));
         lines.push_back({"window: open (page, totals, balances) (s)", open_e, open_s});
-        lines.push_back({"window: refresh, nothing changed (s)", refresh_e, refresh_s});
+        lines.push_back({"window: refresh, nothing changed (s)", refresh_e, refresh_s, -1});
         std::printf("longest wait for the windows' views while it opened: %.3f ms\n", longest_wait);
     }
 

@@ -59,7 +59,8 @@ bool read_every_operation(dict::FileManager& jop, dict::JopRecord& op, Visit&& v
 // `visit` tests the date. False when a read failed.
 template <class Visit>
 bool read_dated(dict::FileManager& jop, std::int32_t from, std::int32_t until, dict::JopRecord& op,
-                std::int64_t& read, const ScanProgress& progress, Visit&& visit) {
+                std::int64_t& read, const ScanProgress& progress, Visit&& visit,
+                std::vector<std::uint32_t>* keyed = nullptr) {
     if (!jop.ensure_open()) return false;
     tps::OpenTable& t = jop.table();
     std::string low, high;
@@ -75,18 +76,20 @@ bool read_dated(dict::FileManager& jop, std::int32_t from, std::int32_t until, d
     }
     std::vector<std::uint32_t> records;
     if (!t.key_records(kDateKey, low, high, records).ok()) return false;
+    if (keyed) *keyed = records;  // the key's order
     std::sort(records.begin(), records.end());
     std::int64_t count = 0;
     const auto step = static_cast<std::size_t>(kProgressStep);
     for (std::size_t i = 0; i < records.size(); i += step) {
         const std::span<const std::uint32_t> some(records.data() + i,
                                                   std::min(step, records.size() - i));
-        const tps::Status s = t.read_records(some, [&](std::uint32_t, const std::string& image) {
-            std::memcpy(op.data(), image.data(), std::min(op.size(), image.size()));
-            ++count;
-            visit();
-            return true;
-        });
+        const tps::Status s =
+            t.read_records(some, [&](std::uint32_t record, const std::string& image) {
+                std::memcpy(op.data(), image.data(), std::min(op.size(), image.size()));
+                ++count;
+                visit(record);
+                return true;
+            });
         if (!s.ok()) return false;
         if (progress && count % kProgressStep == 0 && count > 0) progress(count);
     }
@@ -154,6 +157,40 @@ std::optional<StatementBalances> statement_balances(std::string_view type, const
     return std::nullopt;
 }
 
+bool statement_rows(dict::FileManager& jop, const StatementQuery& query,
+                    std::vector<StatementRow>& out) {
+    std::vector<StatementRow> rows;
+    if (query.from <= 0 || query.to < query.from) {
+        out.swap(rows);
+        return true;
+    }
+    // The rows are read in record order and put back in the key's order.
+    std::vector<std::pair<std::uint32_t, std::size_t>> found;  // record, index in rows
+    dict::JopRecord op;
+    std::int64_t read = 0;
+    std::vector<std::uint32_t> keyed;
+    const bool ok = read_dated(
+        jop, query.from, query.to + 1, op, read, {},
+        [&](std::uint32_t record) {
+            if (op.DATE1() < query.from || op.DATE1() > query.to || !is_statement_row(op, query))
+                return;
+            found.emplace_back(record, rows.size());
+            rows.push_back({op, row_amounts(op, query.account, query.currency)});
+        },
+        &keyed);
+    if (!ok) return false;
+    std::sort(found.begin(), found.end());
+    std::vector<StatementRow> ordered;
+    ordered.reserve(rows.size());
+    for (const std::uint32_t record : keyed) {
+        const auto at =
+            std::lower_bound(found.begin(), found.end(), std::make_pair(record, std::size_t{0}));
+        if (at != found.end() && at->first == record) ordered.push_back(rows[at->second]);
+    }
+    out.swap(ordered);
+    return true;
+}
+
 bool statement_totals(dict::FileManager& jop, const StatementQuery& query, Turnovers& out) {
     Turnovers sums;
     if (query.from <= 0 || query.to < query.from) {
@@ -162,7 +199,7 @@ bool statement_totals(dict::FileManager& jop, const StatementQuery& query, Turno
     }
     dict::JopRecord op;
     std::int64_t read = 0;
-    const bool ok = read_dated(jop, query.from, query.to + 1, op, read, {}, [&] {
+    const bool ok = read_dated(jop, query.from, query.to + 1, op, read, {}, [&](std::uint32_t) {
         if (op.DATE1() < query.from || op.DATE1() > query.to) return;
         if (is_statement_row(op, query)) sums += row_amounts(op, query.account, query.currency);
     });
@@ -179,7 +216,7 @@ bool opening_turnovers(dict::FileManager& jop, const StatementQuery& query, Turn
     std::int64_t count = 0;
     if (query.from > 0) {
         dict::JopRecord op;
-        const bool ok = read_dated(jop, 0, query.from, op, count, progress, [&] {
+        const bool ok = read_dated(jop, 0, query.from, op, count, progress, [&](std::uint32_t) {
             if (op.DATE1() < query.from && counts_in_opening(op, query))
                 sums += row_amounts(op, query.account, query.currency);
         });

@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dictionary/file_manager.h"
 #include "dictionary/records.h"
@@ -82,6 +83,18 @@ std::optional<StatementBalances> statement_balances(std::string_view type, const
 // Told the count of operations read so far, every kProgressStep of them.
 using ScanProgress = std::function<void(std::int64_t read)>;
 inline constexpr std::int64_t kProgressStep = 4096;
+
+// One row of the statement: the operation and its amounts.
+struct StatementRow {
+    dict::JopRecord operation;
+    Turnovers amounts;
+};
+
+// The rows of the statement dated from query.from to query.to in the date
+// key's order (by date, operations of one date as the key keeps them). False
+// when a read failed (out is then left as it was).
+bool statement_rows(dict::FileManager& jop, const StatementQuery& query,
+                    std::vector<StatementRow>& out);
 
 // The totals of the rows dated from query.from to query.to. False when a
 // read failed (out is then left as it was).

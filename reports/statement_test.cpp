@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "reports/statement_fixture.h"
@@ -80,105 +81,38 @@ class StatementSums : public StatementTest {
     }
 };
 
-TEST_F(StatementSums, TotalsOverTheRangeAndOpeningTurnoversBeforeIt) {
+TEST_F(StatementSums, RowsTotalsOpeningAndBalancesOfARange) {
     struct Case {
         const char* what;
         const char *account, *correspondent, *currency, *type;
         int from, to;  // days of March 2025
+        int rows;      // of the statement
         Turnovers totals, opening;
         StatementBalances balances;
         std::int64_t read;  // operations read for the opening turnovers
-    } cases[] = {
-        {"passive account: 500 before, a debit of 200 inside",
-         "20",
-         "",
-         "RUR",
-         "П",
-         10,
-         20,
-         {200, 200, 0, 0},
-         {0, 0, 500, 500},
-         {500, 500, 300, 300},
-         1},
-        {"rouble account debited in USD: no currency amount",
-         "10",
-         "",
-         "RUR",
-         "А",
-         10,
-         20,
-         {0, 3000, 225, 225},
-         {500, 500, 0, 0},
-         {500, 500, 275, 3275},
-         1},
-        {"a correspondent account: fewer turnovers, the same opening",
-         "10",
-         "20",
-         "RUR",
-         "А",
-         10,
-         20,
-         {0, 0, 200, 200},
-         {500, 500, 0, 0},
-         {500, 500, 300, 300},
-         1},
-        {"one day, the range's first",
-         "10",
-         "",
-         "RUR",
-         "А",
-         10,
-         10,
-         {0, 0, 200, 200},
-         {500, 500, 0, 0},
-         {500, 500, 300, 300},
-         1},
-        {"one day, the day before",
-         "10",
-         "",
-         "RUR",
-         "А",
-         9,
-         9,
-         {500, 500, 0, 0},
-         {},
-         {0, 0, 500, 500},
-         0},
-        {"an unposted operation's day",
-         "10",
-         "",
-         "RUR",
-         "А",
-         12,
-         12,
-         {},
-         {500, 500, 200, 200},
-         {300, 300, 300, 300},
-         2},
-        {"a currency account",
-         "30",
-         "",
-         "USD",
-         "А",
-         1,
-         31,
-         {0, 0, 100, 3000},
-         {},
-         {0, 0, -100, -3000},
-         0},
-        {"an account not in the plan", "99", "", "", "А", 1, 31, {}, {}, {}, 0},
-        {"the end before the start: no rows",
-         "10",
-         "",
-         "RUR",
-         "А",
-         20,
-         10,
-         {},
-         {500, 3500, 200, 200},
-         {300, 3300, 300, 3300},
-         4},
     };
+    // clang-format off
+    const Case cases[] = {
+        {"passive account: 500 before, a debit of 200 inside",
+         "20", "", "RUR", "П", 10, 20, 1, {200, 200, 0, 0}, {0, 0, 500, 500}, {500, 500, 300, 300}, 1},
+        {"rouble account debited in USD: no currency amount",
+         "10", "", "RUR", "А", 10, 20, 3, {0, 3000, 225, 225}, {500, 500, 0, 0}, {500, 500, 275, 3275}, 1},
+        {"a correspondent account: fewer turnovers, the same opening",
+         "10", "20", "RUR", "А", 10, 20, 1, {0, 0, 200, 200}, {500, 500, 0, 0}, {500, 500, 300, 300}, 1},
+        {"one day, the range's first",
+         "10", "", "RUR", "А", 10, 10, 1, {0, 0, 200, 200}, {500, 500, 0, 0}, {500, 500, 300, 300}, 1},
+        {"one day, the day before",
+         "10", "", "RUR", "А", 9, 9, 1, {500, 500, 0, 0}, {}, {0, 0, 500, 500}, 0},
+        {"an unposted operation's day",
+         "10", "", "RUR", "А", 12, 12, 0, {}, {500, 500, 200, 200}, {300, 300, 300, 300}, 2},
+        {"a currency account",
+         "30", "", "USD", "А", 1, 31, 1, {0, 0, 100, 3000}, {}, {0, 0, -100, -3000}, 0},
+        {"an account not in the plan",
+         "99", "", "", "А", 1, 31, 0, {}, {}, {}, 0},
+        {"the end before the start: no rows",
+         "10", "", "RUR", "А", 20, 10, 0, {}, {500, 3500, 200, 200}, {300, 3300, 300, 3300}, 4},
+    };
+    // clang-format on
     dict::FileUse jop(FileId::JOP);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,6 +121,20 @@ TEST_F(StatementSums, TotalsOverTheRangeAndOpeningTurnoversBeforeIt) {
                          .account = dict::fixed_width(c.account, 9),
                          .correspondent = dict::fixed_width(c.correspondent, 9),
                          .currency = dict::fixed_width(c.currency, 3)};
+        // The rows: in the date key's order, their amounts adding up to the totals.
+        std::vector<StatementRow> rows;
+        ASSERT_TRUE(statement_rows(jop.file(), q, rows));
+        Turnovers added;
+        std::vector<std::pair<std::int32_t, std::uint32_t>> order;
+        for (const StatementRow& r : rows) {
+            added += r.amounts;
+            EXPECT_EQ(r.amounts, row_amounts(r.operation, q.account, q.currency));
+            order.emplace_back(r.operation.DATE1(), r.operation.KOD());
+        }
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+        EXPECT_EQ(static_cast<int>(rows.size()), c.rows);
+        EXPECT_EQ(added, c.totals);
+
         Turnovers totals, opening, whole;
         std::int64_t read = -1, read_whole = -1;
         ASSERT_TRUE(statement_totals(jop.file(), q, totals));
