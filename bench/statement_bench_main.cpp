@@ -15,8 +15,11 @@
 // Measured, each the best of --runs runs after one unmeasured run:
 //   - the plain rules (reports/statement.h): the statement's rows (read
 //     through the date key over the year, with their amounts), the totals,
-//     the opening turnovers; SQLite: the rows query, the sums over the year,
-//     the sums before it;
+//     the opening turnovers, and the two sums in one reading as the window
+//     reads them; SQLite: the rows query, the sums over the year, the sums
+//     before it; the statement as a whole: the rows and the one reading
+//     against the three queries. For information, the rows as the window's
+//     list reads them page by page (in the key's order, row by row);
 //   - the window wip_tab driven headless on a thread of its own: opening it
 //     (its first page of rows, the totals, the opening and closing balances)
 //     against SQLite's first page and the two sums; and a refresh when
@@ -412,19 +415,27 @@ int run(const Options& o) {
                 die("the opening failed");
         });
         const double opening_s = best(o.runs, [&] { s_opening = sql.opening(); });
+        reports::Turnovers both_totals, both_opening;
+        std::int64_t both_read = 0;
+        const double both_e = best(o.runs, [&] {
+            if (!reports::statement_sums(jop, q, both_totals, both_opening, both_read))
+                die("the sums failed");
+        });
         const double listed_e = best(o.runs, [&] { listed = engine_rows(jop, q, e_listed); });
         for (const reports::StatementRow& r : rows)
             e_rows += r.amounts;
         if (static_cast<std::int64_t>(rows.size()) != sqlite_count || listed != sqlite_count ||
             !same(e_rows, s_rows) || !same(e_listed, s_rows) || !same(e_totals, s_totals) ||
-            !same(e_opening, s_opening))
+            !same(e_opening, s_opening) || !same(both_totals, s_totals) ||
+            !same(both_opening, s_opening))
             die("the two sides disagree");
         lines.push_back(
             {"statement rows, " + std::to_string(rows.size()) + " (s)", rows_e, rows_s});
         lines.push_back({"totals over the year (s)", totals_e, totals_s});
         lines.push_back(
             {"opening, " + std::to_string(opening_read) + " read (s)", opening_e, opening_s});
-        lines.push_back({"rules: rows + totals + opening (s)", rows_e + totals_e + opening_e,
+        lines.push_back({"totals and opening in one reading (s)", both_e, totals_s + opening_s});
+        lines.push_back({"rules: rows, totals and opening (s)", rows_e + both_e,
                          rows_s + totals_s + opening_s});
         lines.push_back({"the rows as the list pages them (s)", listed_e, rows_s, -1});
     }

@@ -227,6 +227,40 @@ bool opening_turnovers(dict::FileManager& jop, const StatementQuery& query, Turn
     return true;
 }
 
+bool statement_sums(dict::FileManager& jop, const StatementQuery& query, Turnovers& totals,
+                    Turnovers& opening, std::int64_t& read, const ScanProgress& progress) {
+    const bool range = query.from > 0 && query.to >= query.from;
+    Turnovers in_range, before;
+    std::int64_t count = 0;
+    dict::JopRecord op;
+    const auto take = [&] {
+        if (op.DATE1() < query.from) {
+            if (counts_in_opening(op, query))
+                before += row_amounts(op, query.account, query.currency);
+        } else if (range && op.DATE1() <= query.to && is_statement_row(op, query)) {
+            in_range += row_amounts(op, query.account, query.currency);
+        }
+    };
+    bool all_dated = false;
+    if (!every_operation_dated(jop, all_dated)) return false;
+    if (all_dated) {
+        const std::int32_t until = range ? query.to + 1 : query.from;
+        if (until > 0 &&
+            !read_dated(jop, 0, until, op, count, progress, [&](std::uint32_t) { take(); }))
+            return false;
+    } else {
+        const bool ok = read_every_operation(jop, op, [&] {
+            if (++count % kProgressStep == 0 && progress) progress(count);
+            take();
+        });
+        if (!ok) return false;
+    }
+    totals = in_range;
+    opening = before;
+    read = count;
+    return true;
+}
+
 bool opening_turnovers_full_scan(dict::FileManager& jop, const StatementQuery& query,
                                  Turnovers& out, std::int64_t& read, const ScanProgress& progress) {
     Turnovers sums;

@@ -107,6 +107,15 @@ bool statement_totals(dict::FileManager& jop, const StatementQuery& query, Turno
 bool opening_turnovers(dict::FileManager& jop, const StatementQuery& query, Turnovers& out,
                        std::int64_t& read, const ScanProgress& progress = {});
 
+// The totals and the opening turnovers in one reading: the operations
+// dated up to query.to through the date key (or the whole file while some
+// operation has no date). The rows of the range lie on the same pages as the
+// operations before it, so this costs little more than the opening alone.
+// `read` counts the operations read. False when a read failed (the outputs
+// are then left as they were).
+bool statement_sums(dict::FileManager& jop, const StatementQuery& query, Turnovers& totals,
+                    Turnovers& opening, std::int64_t& read, const ScanProgress& progress = {});
+
 // The same by reading every operation of the file in record order, each
 // tested for its date: what the opening turnovers must equal.
 bool opening_turnovers_full_scan(dict::FileManager& jop, const StatementQuery& query,

@@ -146,6 +146,12 @@ TEST_F(StatementSums, RowsTotalsOpeningAndBalancesOfARange) {
         EXPECT_EQ(read, c.read);  // only the operations before the range
         EXPECT_EQ(read_whole, 6);
         EXPECT_EQ(statement_balances(ui::ansi(c.type), opening, totals), c.balances);
+        // Both in one reading.
+        Turnovers both_totals, both_opening;
+        std::int64_t both_read = 0;
+        ASSERT_TRUE(statement_sums(jop.file(), q, both_totals, both_opening, both_read));
+        EXPECT_EQ(both_totals, c.totals);
+        EXPECT_EQ(both_opening, c.opening);
     }
 }
 
@@ -182,6 +188,12 @@ TEST_F(StatementTest, OpeningThroughTheDateKeyEqualsTheWholeFilesScan) {
                     ASSERT_TRUE(opening_turnovers(jop.file(), q, keyed, read));
                     ASSERT_TRUE(opening_turnovers_full_scan(jop.file(), q, whole, read_whole));
                     EXPECT_EQ(keyed, whole);
+                    Turnovers totals, opening, range_totals;
+                    std::int64_t read_both = 0;
+                    ASSERT_TRUE(statement_sums(jop.file(), q, totals, opening, read_both));
+                    ASSERT_TRUE(statement_totals(jop.file(), q, range_totals));
+                    EXPECT_EQ(opening, whole);
+                    EXPECT_EQ(totals, range_totals);
                     if (all_dated) {
                         int before = 0;
                         for (int i = 0; i < 48; ++i)

@@ -242,18 +242,17 @@ void run_wip_tab() {
         const bool stamped = jop.ensure_open() && jop.table().change_count(stamp).ok();
         if (stamped && read_at == stamp) return;
         g.N_W = 0;
-        Turnovers t;
-        bool ok = statement_totals(jop, query, t);
-        if (ok) totals = t;  // a failed read leaves the totals shown before
+        Turnovers t, o;
         std::int64_t read = 0;
-        Turnovers o;
-        if (opening_turnovers(jop, query, o, read, [&g](std::int64_t count) {
-                g.N_W = static_cast<std::int32_t>(count);
-                show_statement_progress(false);
-            }))
+        // A failed read leaves the sums shown before.
+        const bool ok = statement_sums(jop, query, t, o, read, [&g](std::int64_t count) {
+            g.N_W = static_cast<std::int32_t>(count);
+            show_statement_progress(false);
+        });
+        if (ok) {
+            totals = t;
             opening = o;
-        else
-            ok = false;
+        }
         g.N_W = 0;
         show_statement_progress(true);
         read_at.reset();
