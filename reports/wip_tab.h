@@ -8,11 +8,12 @@
 // the names behind the highlighted operation's accounts and codes.
 //
 // Run modally by the request window "wip_form" on its thread. It closes
-// itself when REPORT_ERROR is 1 (the request failed its checks). The totals
-// and the opening turnovers are read when it opens and again at a refresh
-// only when JOP has changed since (the file's change count); while the
-// opening turnovers are read, N_W counts the operations read and the request
-// window shows it, redrawn a few times a second, and 0 (blank) once done.
+// itself when REPORT_ERROR is 1 (the request failed its checks), before it
+// shows. The totals and the opening turnovers are read in one reading when
+// it opens, and again at a refresh only when JOP has changed since (the
+// file's change count); while they are read, N_W counts the operations read
+// and the request window shows it, redrawn a few times a second, and 0
+// (blank) once done.
 #pragma once
 
 namespace fb::reports {
