@@ -74,12 +74,6 @@ ui::ListTotals totals_row(const char* caption, BalanceAmounts& sums, const char*
     return row;
 }
 
-// A program-wide date, shown and never typed.
-ui::Binding shown_day(const std::atomic<std::int32_t>& day) {
-    return ui::Binding{[&day] { return ui::Value{static_cast<double>(day.load())}; },
-                       [](const ui::Value&) {}};
-}
-
 }  // namespace
 
 void run_bal_tab() {
@@ -95,14 +89,12 @@ void run_bal_tab() {
         .caption = "Оборотно-сальдовая ведомость(баланс) ",
         .icon = "BOOKS3.ICO",
         .file = FileId::BAL,
-        .header =
-            {{{.use = "?DATA1",
-               .prompt = "Оборотно-сальдовая ведомость с :",
-               .value = shown_day(g.DATA1),
-               .picture = "D6"},
-              {.use = "?DATA2", .prompt = "по:", .value = shown_day(g.DATA2), .picture = "d6"}}},
         .tabs = {{"Баланс", dict::key_number(dict::keys::BAL::KEY1)}},
         .columns = columns(),
+        .header = {{{.text = "Оборотно-сальдовая ведомость с :"},
+                    {.use = "?DATA1", .value = ui::bind(g.DATA1), .picture = "D6"},
+                    {.text = "по:"},
+                    {.use = "?DATA2", .value = ui::bind(g.DATA2), .picture = "d6"}}},
         .totals = {totals_row("АКТИВ:", totals.active, ""),
                    totals_row("ПАССИВ:", totals.passive, "K")},
         .details = {{.use = "?N_DEB", .value = ui::bind(n_deb), .lines = 2}},

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,11 @@ class OpenTable {
     Status records(std::uint32_t& count);
     Status records(std::uint8_t key, std::uint32_t& count);
     Status bytes(std::uint64_t& size);
+    // The change count of the table's physical file as committed now: raised
+    // by every commit that changed any table of the file, in this program or
+    // another. Two equal counts mean nothing in the file changed in between,
+    // so a reader may keep what it computed from it.
+    Status change_count(std::uint32_t& count);
     // The value of a driver option, or sets it ("FULLBUILD=ON"). PNMQ adds
     // the table names of the file to `queue`.
     Status send(std::string_view option, std::string& value,
@@ -122,6 +128,24 @@ class OpenTable {
     Status skip(int count);
     Status end_of_table(bool& at_end);
     Status start_of_table(bool& at_start);
+
+    // The record numbers of a key's entries in the key's order, from the
+    // first entry at or after the value the record image `low` holds up to,
+    // not including, the first entry at or after the value `high` holds (an
+    // empty image: from the first entry, or to the last). One operation, which
+    // reads no row and leaves the walk, the buffer and the current record as
+    // they were; an entry's row may have gone since (read_records passes over it).
+    Status key_records(std::uint8_t key, std::string_view low, std::string_view high,
+                       std::vector<std::uint32_t>& out);
+    // The rows of these record numbers, each given to `visit` with its number
+    // as get_record() would read it (without its memos, no hold, no watch),
+    // rows that no longer exist passed over, until `visit` returns false. One
+    // operation: rows given in ascending order read each page once. `visit`
+    // runs inside the operation and must not use this table or its file.
+    // The walk, the buffer and the current record stay as they were.
+    Status read_records(
+        std::span<const std::uint32_t> records,
+        const std::function<bool(std::uint32_t record, const std::string& image)>& visit);
 
     Status position(std::string& out);                    // table: R
     Status position(std::uint8_t key, std::string& out);  // key: R and components

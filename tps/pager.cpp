@@ -306,6 +306,12 @@ Status Pager::file_size(std::uint64_t& out) {
     return io.ok() ? Status::success() : from_io(io);
 }
 
+Status Pager::committed_change_count(std::uint32_t& out) {
+    if (!fresh_ && !has_changes()) FB_TRY(refresh_header());
+    out = disk_header_.change_count;
+    return Status::success();
+}
+
 Status Pager::issue_number(std::uint32_t& out) {
     if (!active_) return Status::check(1163);
     if (!header_valid_) return Status::check(1164);

@@ -217,6 +217,11 @@ class Pager final : private PageMover {
     // pointer is valid until the next call on the pager.
     Status inspect_page(PageNo n, const Page*& out);
     Status file_size(std::uint64_t& out);
+    // The change count of the header committed at offset 0 as the file has
+    // it now (refreshed like a find when this access has not read it yet):
+    // raised by every commit that changed something, here or in another
+    // program; changes not yet committed do not count.
+    Status committed_change_count(std::uint32_t& out);
     // The open file itself, for the lock bytes of holds and table locks that
     // the layers above place beyond the data.
     platform::File& file() { return *file_; }

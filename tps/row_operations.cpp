@@ -385,6 +385,43 @@ Status OpenTable::start_of_table(bool& at_start) {
     });
 }
 
+Status OpenTable::key_records(std::uint8_t key, std::string_view low, std::string_view high,
+                              std::vector<std::uint32_t>& out) {
+    return run_reading([&]() -> Status {
+        FB_TRY(check_key(key));
+        KeyLookup lookup(entries_pager(key), table_->number(), *encoder_, key);
+        const std::string stop =
+            high.empty() ? std::string() : encoder_->search_key(table_->number(), key, high, true);
+        KeyEntry entry;
+        bool found = false;
+        if (low.empty())
+            FB_TRY(lookup.first(entry, found));
+        else
+            FB_TRY(lookup.position(low, true, entry, found));
+        while (found && (stop.empty() || compare_keys(as_bytes(entry.key), as_bytes(stop)) < 0)) {
+            out.push_back(entry.record);
+            FB_TRY(lookup.step(true, entry, found));
+        }
+        return Status::success();
+    });
+}
+
+Status OpenTable::read_records(
+    std::span<const std::uint32_t> records,
+    const std::function<bool(std::uint32_t record, const std::string& image)>& visit) {
+    return run_reading([&]() -> Status {
+        std::string& image = step_image_;
+        for (const std::uint32_t record : records) {
+            if (record == 0) continue;
+            const Status s = table_->read(record, image);
+            if (s.code == Error::RecordNotFound) continue;
+            FB_TRY(s);
+            if (!visit(record, image)) break;
+        }
+        return Status::success();
+    });
+}
+
 Status OpenTable::position(std::string& out) {
     return run_reading([this, &out]() -> Status {
         if (current_ == 0) return Status::error(Error::RecordNotAvailable);

@@ -387,6 +387,10 @@ Status OpenTable::bytes(std::uint64_t& size) {
     return run([this, &size] { return file_->pager().file_size(size); });
 }
 
+Status OpenTable::change_count(std::uint32_t& count) {
+    return run_reading([this, &count] { return file_->pager().committed_change_count(count); });
+}
+
 Status OpenTable::send(std::string_view option, std::string& value,
                        std::vector<std::string>* queue) {
     value.clear();

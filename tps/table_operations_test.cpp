@@ -28,6 +28,12 @@ int code(const Status& s) {
     return static_cast<int>(s.code);
 }
 
+std::int32_t num_of_buffer(OpenTable& t) {
+    std::int32_t n = 0;
+    std::memcpy(&n, t.buffer().data(), 4);
+    return n;
+}
+
 class TableOperationsTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(fs_.make_directory("/d").ok()); }
@@ -215,6 +221,107 @@ std::uint32_t missing_from(OpenTable& t, std::uint8_t key) {
     EXPECT_TRUE(file.pager().end_access().ok());
     EXPECT_TRUE(found);
     return counter.second;
+}
+
+TEST_F(TableOperationsTest, TheChangeCountMovesOnlyWithCommitsThatChangedTheFile) {
+    auto a = with_rows("/d/c.tps\\!A", 2);
+    auto b = with_rows("/d/c.tps\\!B", 1);
+    std::uint32_t before = 0, now = 0;
+    ASSERT_EQ(code(a->change_count(before)), 0);
+    EXPECT_GT(before, 0u);
+
+    // Reads, and an add its unique key refuses, commit nothing.
+    fill(*a, 2, "");
+    ASSERT_EQ(code(a->get(0)), 0);
+    ASSERT_EQ(code(a->set_key(1)), 0);
+    ASSERT_EQ(code(a->next()), 0);
+    fill(*a, 1, "again");
+    ASSERT_EQ(code(a->add()), 40);
+    ASSERT_EQ(code(a->change_count(now)), 0);
+    EXPECT_EQ(now, before);
+
+    // A row of another table of the file counts: the file changed.
+    fill(*b, 7, "b7");
+    ASSERT_EQ(code(b->add()), 0);
+    ASSERT_EQ(code(a->change_count(now)), 0);
+    EXPECT_GT(now, before);
+    before = now;
+
+    // So does another program's commit, seen through the file's header: a
+    // pager of its own on the same file, with its own cache.
+    std::unique_ptr<Pager> other;
+    ASSERT_TRUE(Pager::open(fs_, "/d/c.tps", platform::Access::ReadWrite, platform::Share::DenyNone,
+                            false, other)
+                    .ok());
+    ASSERT_TRUE(other->begin_access().ok());
+    ASSERT_TRUE(other->insert(std::string("\xFF\xFF other program"), 2).ok());
+    ASSERT_TRUE(other->end_access().ok());
+    ASSERT_EQ(code(a->change_count(now)), 0);
+    EXPECT_GT(now, before);
+    ASSERT_TRUE(other->close().ok());
+}
+
+TEST_F(TableOperationsTest, KeyRecordsBetweenTwoValuesAndRowsReadByTheirNumbers) {
+    auto t = with_rows("/d/k", 10);
+    // Record numbers by row: row i was added i-th.
+    std::vector<std::uint32_t> number(11, 0);
+    ASSERT_EQ(code(t->set()), 0);
+    for (int i = 1; i <= 10; ++i) {
+        ASSERT_EQ(code(t->next()), 0);
+        number[static_cast<std::size_t>(num_of_buffer(*t))] = t->current_record();
+    }
+    fill(*t, 7, "");
+    ASSERT_EQ(code(t->get(0)), 0);
+    ASSERT_EQ(code(t->erase()), 0);  // row 7 is gone
+    const auto image = [](std::string_view name) {
+        std::string r;
+        testing::fill_person(r, 0, name);
+        return r;
+    };
+    const auto rows_of = [&](const std::vector<std::uint32_t>& records) {
+        std::vector<int> rows;
+        for (std::uint32_t r : records)
+            for (int i = 1; i <= 10; ++i)
+                if (number[static_cast<std::size_t>(i)] == r) rows.push_back(i);
+        return rows;
+    };
+    // The names' order: n1 n10 n2 n3 ... n9; a walk under way stays where it was.
+    ASSERT_EQ(code(t->set_key(0)), 0);
+    ASSERT_EQ(code(t->next()), 0);
+    const std::string buffer = t->buffer();
+    const std::uint32_t current = t->current_record();
+    struct Case {
+        const char *low, *high;
+        std::vector<int> rows;
+    } cases[] = {
+        {"n2", "n5", {2, 3, 4}}, {"", "n2", {1, 10}},
+        {"n8", "", {8, 9}},      {"", "", {1, 10, 2, 3, 4, 5, 6, 8, 9}},
+        {"n5", "n5", {}},        {"n6", "n7z", {6}},  // row 7's entry went with it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.low) + ".." + c.high);
+        std::vector<std::uint32_t> records;
+        ASSERT_EQ(code(t->key_records(1, *c.low ? image(c.low) : std::string(),
+                                      *c.high ? image(c.high) : std::string(), records)),
+                  0);
+        EXPECT_EQ(rows_of(records), c.rows);
+    }
+    // Rows by number, in the order given; a number whose row has gone is passed over.
+    const std::vector<std::uint32_t> wanted = {number[9], number[7], 0, number[2], number[5]};
+    std::vector<std::string> names;
+    ASSERT_EQ(code(t->read_records(wanted,
+                                   [&](std::uint32_t r, const std::string& row) {
+                                       names.push_back(row.substr(4, 2));
+                                       EXPECT_EQ(
+                                           r, number[static_cast<std::size_t>(row[4 + 1] - '0')]);
+                                       return names.size() < 2;  // two are enough
+                                   })),
+              0);
+    EXPECT_EQ(names, (std::vector<std::string>{"n9", "n2"}));
+    EXPECT_EQ(t->buffer(), buffer);
+    EXPECT_EQ(t->current_record(), current);
+    ASSERT_EQ(code(t->next()), 0);  // the walk goes on from row 1
+    EXPECT_EQ(num_of_buffer(*t), 2);
 }
 
 TEST_F(TableOperationsTest, BuildOfAUniqueKeyOverClashingRows) {

@@ -341,7 +341,12 @@ bool Browse::take(const Event& e) {
                 return true;
             }
             if (sheet_ != 0 && e.control == sheet_) {
-                source_.set_order(w_.control(sheet_).tab);
+                // A tab past the sort orders is a page of its own (the boxes of
+                // the highlighted row), and the tab of the order in force (back
+                // from such a page) changes nothing: the rows stay as they are.
+                const int tab = w_.control(sheet_).tab;
+                if (tab >= source_.orders() || tab == source_.order()) return true;
+                source_.set_order(tab);
                 reset();
                 return true;
             }

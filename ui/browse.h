@@ -39,7 +39,9 @@ class Browse {
     void set_prepare(std::function<bool()> prepare) { prepare_ = std::move(prepare); }
     // The icon of the row in the buffer (file name, "" none).
     void set_icon(std::function<std::string()> icon) { icon_ = std::move(icon); }
-    // The sheet whose tabs choose the sort order.
+    // The sheet whose tabs choose the sort order; a tab past the orders is a
+    // page of its own, which leaves the rows as they are, as does the tab of
+    // the order in force.
     void set_sheet(int sheet) { sheet_ = sheet; }
     void set_page(int rows, int margin);
     // Moving up from the first row or down from the last asks whether to go

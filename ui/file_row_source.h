@@ -16,6 +16,13 @@
 // "000000010" finds the account number "10") and reads the first row at or
 // after it.
 //
+// A sort order may be limited to a range of its key's first field (whole
+// numbers: dates as day numbers, codes), both ends included: its walk reads
+// only the rows of the range through the key, first() starts at the range's
+// low end, last() at its high end, a step past either end finds none, the
+// locator and repositioning stay inside it. The range is asked for at every
+// walk's start, so it follows the variables it is made of.
+//
 // A list window over a file, and its form:
 //   dict::relation_manager(FileId::SBY).open();                 // init
 //   FileRowSource rows(dict::file_manager(FileId::SBY), {0, 1}); // a key per tab
@@ -28,6 +35,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,20 +45,28 @@
 
 namespace fb::ui {
 
+// Both ends of a sort order's range, included.
+struct KeyRange {
+    std::int64_t low = 0, high = 0;
+};
+
 class FileRowSource : public RowSource {
   public:
     // `keys`: the key (its place in the file's key list, from 0) of each sort order.
     FileRowSource(dict::FileManager& file, std::vector<std::uint8_t> keys);
+
+    // Limits a sort order to the range `range` gives (nothing: the whole file).
+    void set_range(int order, std::function<std::optional<KeyRange>()> range);
 
     int orders() const override { return static_cast<int>(keys_.size()); }
     void set_order(int order) override;
     int order() const override { return order_; }
     std::uint8_t key() const { return keys_[order_]; }
 
-    bool first() override { return file_.first(key(), kStep); }
-    bool last() override { return file_.last(key(), kStep); }
-    bool next() override { return file_.next(kStep); }
-    bool previous() override { return file_.previous(kStep); }
+    bool first() override;
+    bool last() override;
+    bool next() override { return step(true); }
+    bool previous() override { return step(false); }
     bool seek(const std::string& value) override;
     bool reposition(const Position& position) override;
     bool reposition_buffer() override;
@@ -58,9 +75,22 @@ class FileRowSource : public RowSource {
 
   private:
     static constexpr dict::FileManager::Memos kStep = dict::FileManager::Memos::Skip;
+    enum class Place { Below, Inside, Above };
+
+    std::optional<KeyRange> range() const;
+    // Where the buffer's row lies against the range.
+    Place place(const KeyRange& range) const;
+    // The key's fields in the buffer at their lowest, the first one `value`.
+    void set_key_start(std::int64_t value);
+    bool seek_value(const std::string& value);
+    bool step(bool forward);
+    // After a read that found `found` rows: a row outside the range counts as
+    // none, and the buffer is given back as it was before the read.
+    bool keep_inside(bool found, const KeyRange& range, const std::string& before);
 
     dict::FileManager& file_;
     std::vector<std::uint8_t> keys_;
+    std::vector<std::function<std::optional<KeyRange>()>> ranges_;  // by order
     int order_ = 0;
 };
 

@@ -269,6 +269,102 @@ TEST_F(FileListTest, OpensReadingAPageAndSortsAndLocatesByItsKeys) {
     EXPECT_LT(reads.load(), 400);
 }
 
+TEST_F(FileListTest, ARangeOfTheKeyLimitsTheWalkTheLocatorAndRepositioning) {
+    dict::build_thread_managers();
+    dict::relation_manager(FileId::JOP).open();
+    {
+        dict::FileManager& jop = dict::file_manager(FileId::JOP);
+        const dict::JopRecord& r = dict::thread_records().JOP;
+        KeyRange range{kFirstDate + 100, kFirstDate + 102};
+        FileRowSource source(jop, {0, 1});
+        source.set_range(1, [&] { return std::optional<KeyRange>(range); });
+        source.set_order(1);
+        using Row = std::pair<std::int32_t, std::uint32_t>;  // date, number: the key's order
+        std::vector<Row> expected;
+        for (int i = 1; i <= kRows; ++i)
+            if (date_of(i) >= range.low && date_of(i) <= range.high)
+                expected.push_back({date_of(i), static_cast<std::uint32_t>(i)});
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(expected.size(), 30u);
+
+        std::vector<Row> forward, backward;
+        const std::uint64_t reads = jop.reads();
+        for (bool ok = source.first(); ok; ok = source.next())
+            forward.push_back({r.DATE1(), r.KOD()});
+        EXPECT_EQ(forward, expected);
+        EXPECT_LE(jop.reads() - reads, expected.size() + 2);  // the range and one row past it
+        for (bool ok = source.last(); ok; ok = source.previous())
+            backward.push_back({r.DATE1(), r.KOD()});
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(backward, expected);
+
+        // A step past either end finds none and leaves the buffer as it was.
+        const auto buffer = [&] { return std::string(jop.buffer().begin(), jop.buffer().end()); };
+        ASSERT_TRUE(source.last());
+        std::string kept = buffer();
+        EXPECT_FALSE(source.next());
+        EXPECT_EQ(buffer(), kept);
+        ASSERT_TRUE(source.first());
+        kept = buffer();
+        EXPECT_FALSE(source.previous());
+        EXPECT_EQ(buffer(), kept);
+
+        // The locator: a date before the range finds its first row, one past it none.
+        const auto day_text = [](std::int32_t day) {
+            return show_value(Value{static_cast<double>(day)}, "d6");
+        };
+        struct Case {
+            std::int32_t day;
+            std::optional<Row> found;
+        } cases[] = {
+            {kFirstDate, expected.front()},
+            {kFirstDate + 101,
+             *std::find_if(expected.begin(), expected.end(),
+                           [](const Row& e) { return e.first == kFirstDate + 101; })},
+            {kFirstDate + 103, std::nullopt},
+            {kFirstDate + 400, std::nullopt},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.day - kFirstDate);
+            ASSERT_TRUE(source.first());
+            kept = buffer();
+            const bool found = source.seek(day_text(c.day));
+            ASSERT_EQ(found, c.found.has_value());
+            if (found)
+                EXPECT_EQ(Row(r.DATE1(), r.KOD()), *c.found);
+            else
+                EXPECT_EQ(buffer(), kept);
+        }
+
+        // Repositioning on a row before the range finds its first row, after it none.
+        range = {kFirstDate, kFirstDate + 299};
+        ASSERT_TRUE(source.first());
+        const Position before_range = source.position();
+        ASSERT_TRUE(source.last());
+        const Position after_range = source.position();
+        range = {kFirstDate + 100, kFirstDate + 102};
+        ASSERT_TRUE(source.reposition(before_range));
+        EXPECT_EQ(Row(r.DATE1(), r.KOD()), expected.front());
+        EXPECT_FALSE(source.reposition(after_range));
+
+        // A range whose end is below its start, or past every row, has no rows.
+        for (KeyRange empty : {KeyRange{kFirstDate + 5, kFirstDate + 4},
+                               KeyRange{kFirstDate + 300, kFirstDate + 900}}) {
+            range = empty;
+            EXPECT_FALSE(source.first());
+            EXPECT_FALSE(source.last());
+        }
+        // The other order has no range: every row.
+        source.set_order(0);
+        int all = 0;
+        for (bool ok = source.first(); ok; ok = source.next())
+            ++all;
+        EXPECT_EQ(all, kRows);
+    }
+    dict::relation_manager(FileId::JOP).close();
+    dict::free_thread_managers();
+}
+
 TEST_F(FileListTest, InsertChangeAndDeleteThroughTheFormReReadAndPosition) {
     ASSERT_EQ(d().call("tstjop_tab"), "");
     ASSERT_EQ(d().press("&Добавить"), "");
@@ -511,7 +607,6 @@ TEST_F(RowMemos, AWalkWithoutMemosLeavesThemUnreadAndFetchReadsThem) {
     ASSERT_TRUE(walk.fetch(walk.position()));
     EXPECT_EQ(trim_right(r.NAME2()), ansi("изменено"));
     EXPECT_EQ(f.memo(0), "первый");
-
 }
 
 }  // namespace

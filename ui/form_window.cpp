@@ -49,6 +49,8 @@ ControlKind control_kind(FieldKind kind) {
             return ControlKind::Image;
         case FieldKind::Caption:
             return ControlKind::Prompt;
+        case FieldKind::None:
+            break;
     }
     return ControlKind::Entry;
 }
@@ -93,6 +95,7 @@ void FormWindow::on_refresh(std::function<void()> refresh) {
 }
 
 int FormWindow::add_field(const FormField& f, Rect at) {
+    if (f.kind == FieldKind::None) return 0;
     std::string use;
     if (f.field)
         use = "?" + std::string(f.field->label);
@@ -147,7 +150,17 @@ void FormWindow::build() {
         const Rect size = size_of(f);
         const int prompt_lines = std::max<int>(1, static_cast<int>(f.prompt.size()));
         Rect prompt, place;
-        if (f.beside) {
+        // A row of text and buttons only without a prompt starts with its first note or button.
+        bool row_start = false;
+        if (f.kind == FieldKind::None) {
+            const int w = widest(f.prompt);
+            if (f.beside)
+                prompt = grid.beside(w, prompt_lines * kTextLine);
+            else if (!f.prompt.empty())
+                prompt = grid.line(w, prompt_lines * kTextLine);
+            else
+                row_start = true;
+        } else if (f.beside) {
             if (!f.prompt.empty()) prompt = grid.beside(widest(f.prompt), prompt_lines * kTextLine);
             place = grid.beside(size.w, size.h);
         } else if (f.prompt_above) {
@@ -163,13 +176,21 @@ void FormWindow::build() {
         for (std::size_t i = 0; i < f.prompt.size(); ++i) {
             const int p = w_.add(
                 ControlKind::Prompt,
-                w_.control(id).use.empty() ? "" : w_.control(id).use + ":Prompt", ansi(f.prompt[i]),
+                id == 0 || w_.control(id).use.empty() ? "" : w_.control(id).use + ":Prompt",
+                ansi(f.prompt[i]),
                 Rect{prompt.x, prompt.y + static_cast<int>(i) * kTextLine, prompt.w, kTextLine});
-            if (f.prompt_above) headings.push_back(p);
+            const bool alone =
+                f.kind == FieldKind::None && !f.beside && f.notes.empty() && f.buttons.empty();
+            if (f.prompt_above || alone) headings.push_back(p);
         }
+        const auto next_place = [&](int width, int height) {
+            const Rect r = row_start ? grid.line(width, height) : grid.beside(width, height);
+            row_start = false;
+            return r;
+        };
         if (!f.notes.empty()) {
             const Rect notes =
-                grid.beside(widest(f.notes), static_cast<int>(f.notes.size()) * kTextLine);
+                next_place(widest(f.notes), static_cast<int>(f.notes.size()) * kTextLine);
             for (std::size_t i = 0; i < f.notes.size(); ++i)
                 w_.add(
                     ControlKind::Prompt, {}, ansi(f.notes[i]),
@@ -180,7 +201,7 @@ void FormWindow::build() {
             const int width = button_width(ansi(b.caption));
             const int bid = w_.add(
                 ControlKind::Button, b.use, ansi(b.caption),
-                f.buttons_below ? grid.below(width, kLine + 2) : grid.beside(width, kLine + 2));
+                f.buttons_below ? grid.below(width, kLine + 2) : next_place(width, kLine + 2));
             if (!b.tip.empty()) w_.set_tooltip(bid, ansi_lines(b.tip));
             field_buttons_.push_back(bid);
         }

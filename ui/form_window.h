@@ -48,6 +48,8 @@ enum class FieldKind {
     Option,   // radios, one per choice (caption and value equal)
     Picture,  // a picture box of the given size; the window fills it
     Caption,  // no control: the prompt's lines alone, each across the form (a note under a field)
+    None,     // no control of its own: its prompt (a line of text) and the
+              // notes and buttons beside it, from the prompt column on
 };
 
 // Texts in a spec are UTF-8; the window shows them as Windows-1251.

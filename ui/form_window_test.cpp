@@ -72,12 +72,40 @@ void run_caption_form(const std::string&) {
     f.run();
 }
 
+// A dialog over no record (no request): a heading alone, an entry, a button
+// row with a display beside it that the button fills.
+void run_dialog_form(const std::string&) {
+    std::string name(20, ' '), message(30, ' ');
+    FormWindow f(FormSpec{
+        .procedure = "demo_dialog",
+        .caption = "Запрос",
+        .file = FileId::FBD,
+        .tab = "Запрос",
+        .fields = {{.prompt = {"-------- Заголовок --------"}, .kind = FieldKind::None},
+                   {.prompt = {"Имя:"}, .variable = "NAME", .value = bind(name), .picture = "s20"},
+                   {.kind = FieldKind::None, .buttons = {{.use = "?Go", .caption = "Выполнить"}}},
+                   {.variable = "MESSAGE",
+                    .value = bind(message),
+                    .kind = FieldKind::Display,
+                    .picture = "s30",
+                    .beside = true}},
+    });
+    f.on_event([&](const Event& e) {
+        if (e.kind != EventKind::Accepted || e.control != f.control("?Go")) return false;
+        f.window().update();
+        message = "> " + std::string(trim_right(name));
+        return true;
+    });
+    f.run();
+}
+
 class FormWindowTest : public DataFolderTest {
   protected:
     FormWindowTest() {
         register_procedure("Updatememo", run_memo_form);
         register_procedure("Updatecount", run_counting_form);
         register_procedure("Updatecaption", run_caption_form);
+        register_procedure("demo_dialog", run_dialog_form);
         add(FileId::FBD, [](dict::ThreadRecords&) {
             dict::file_manager(FileId::FBD).memo() = ansi("  Две\nстроки");
         });
@@ -86,6 +114,7 @@ class FormWindowTest : public DataFolderTest {
         unregister_procedure("Updatememo");
         unregister_procedure("Updatecount");
         unregister_procedure("Updatecaption");
+        unregister_procedure("demo_dialog");
     }
 
     std::string stored_body() {
@@ -179,6 +208,41 @@ TEST_F(FormWindowTest, ACaptionRowIsItsLinesAloneBetweenTheFieldsAroundIt) {
     ASSERT_EQ(driver_.press("&Закрыть"), "");
     EXPECT_FALSE(driver_.dialog());
     EXPECT_EQ(procedure(), "");
+}
+
+TEST_F(FormWindowTest, RowsOfTextAndButtonsWithoutAControlOfTheirOwn) {
+    ASSERT_EQ(driver_.call("demo_dialog"), "");
+    const ViewPtr v = driver_.current();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(utf8(v->caption), "Запрос");  // no request: the caption stays
+    const ControlView* heading = nullptr;
+    for (const ControlView& c : v->controls)
+        if (utf8(c.text) == "-------- Заголовок --------") heading = &c;
+    ASSERT_TRUE(heading);
+    const Rect entry = driver_.find("?NAME")->at, go = driver_.find("?Go")->at,
+               message = driver_.find("?MESSAGE")->at;
+    // The heading and the button start at the prompt column, under each other.
+    EXPECT_EQ(heading->at.x, driver_.find("?NAME:Prompt")->at.x);
+    EXPECT_EQ(go.x, heading->at.x);
+    EXPECT_LT(heading->at.y, entry.y);
+    EXPECT_GT(go.y, entry.y);
+    EXPECT_EQ(message.y, go.y);
+    EXPECT_GT(message.x, go.x + go.w);
+    // Nothing but the prompts, the entry, the display and the buttons.
+    int others = 0;
+    for (const ControlView& c : v->controls)
+        if (c.kind != ControlKind::Prompt && c.kind != ControlKind::Button &&
+            c.kind != ControlKind::Sheet && c.kind != ControlKind::Tab)
+            ++others;
+    EXPECT_EQ(others, 2);
+
+    ASSERT_EQ(driver_.type("?NAME", "Пётр"), "");
+    ASSERT_EQ(driver_.press("Выполнить"), "");
+    EXPECT_EQ(driver_.text("?MESSAGE"), "> Пётр");
+    ASSERT_EQ(driver_.press("&Закрыть"), "");  // nothing to save: no question
+    EXPECT_FALSE(driver_.dialog());
+    EXPECT_EQ(procedure(), "");
+    EXPECT_EQ(last_outcome().response, Response::Cancelled);
 }
 
 }  // namespace

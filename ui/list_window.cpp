@@ -58,6 +58,8 @@ ListWindow::ListWindow(ListSpec spec)
       use_(spec_.file),
       w_(spec_.procedure, ansi(spec_.caption)),
       source_(use_.file(), keys_of(spec_.tabs)) {
+    for (std::size_t i = 0; i < spec_.tabs.size(); ++i)
+        if (spec_.tabs[i].range) source_.set_range(static_cast<int>(i), spec_.tabs[i].range);
     build();
 }
 
@@ -75,63 +77,6 @@ int ListWindow::button(ListAction action) const {
             return delete_;
     }
     return 0;
-}
-
-int ListWindow::build_header(int y) {
-    for (const std::vector<ListShown>& line : spec_.header) {
-        int x = kMargin;
-        for (const ListShown& s : line) {
-            if (!s.prompt.empty()) {
-                // Room for a font wider than the average character.
-                const int w = text_width(s.prompt) + 2 * kGap;
-                w_.add(ControlKind::Prompt, s.use.empty() ? std::string() : s.use + ":Prompt",
-                       ansi(s.prompt), Rect{x, y, w, kLine});
-                x += w;
-            }
-            if (!s.value) continue;
-            const int w = s.width > 0 ? s.width : width_for(s.picture);
-            const int id = w_.add(ControlKind::Display, s.use, {}, Rect{x, y, w, kLine});
-            w_.bind(id, s.value, s.picture);
-            shown_.push_back(id);
-            x += w + kGap;
-        }
-        y += kLine + kGap / 2;
-    }
-    return spec_.header.empty() ? y : y + kGap / 2;
-}
-
-int ListWindow::build_totals(int y) {
-    // Where each column starts: the list's left edge, inside its frame.
-    const int list_x = kMargin + kGap + 1;
-    std::vector<int> left;
-    int x = list_x;
-    for (const ListColumn& c : spec_.columns) {
-        left.push_back(x);
-        x += column_width(c);
-    }
-    const auto in_range = [&](int column) {
-        return column >= 0 && column < static_cast<int>(spec_.columns.size());
-    };
-    for (const ListTotals& row : spec_.totals) {
-        int first = x;
-        for (const ListTotal& t : row.totals)
-            if (in_range(t.column)) first = std::min(first, left[t.column]);
-        if (!row.caption.empty())
-            w_.add(
-                ControlKind::Prompt, {}, ansi(row.caption),
-                Rect{list_x, y, std::max(first - list_x - kGap, text_width(row.caption)), kLine});
-        for (const ListTotal& t : row.totals) {
-            if (!in_range(t.column)) continue;
-            const ListColumn& c = spec_.columns[t.column];
-            const int id = w_.add(ControlKind::Display, t.use, {},
-                                  Rect{left[t.column], y, column_width(c), kLine});
-            w_.bind(id, t.value, t.picture.empty() ? picture_of(c.field, c.picture) : t.picture);
-            w_.control(id).align = c.align;
-            shown_.push_back(id);
-        }
-        y += kLine + kGap / 2;
-    }
-    return spec_.totals.empty() ? y : y + kGap;
 }
 
 int ListWindow::build_search(int y) {
@@ -186,16 +131,76 @@ int ListWindow::build_search(int y) {
     return y + std::max(kButtonHeight, lines * 18) + kGap;
 }
 
-int ListWindow::build_details(int y) {
-    const int width = spec_.width;
+int ListWindow::build_lines(const std::vector<ListLine>& lines, int y) {
+    for (const ListLine& line : lines) {
+        int x = kMargin;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const ListLabel& l = line[i];
+            if (!l.value) {
+                const int w = l.width > 0 ? l.width : text_width(l.text) + kGap;
+                // A caption right before a value is that value's prompt ("?DATA1:Prompt").
+                std::string use = l.use;
+                if (use.empty() && i + 1 < line.size() && line[i + 1].value &&
+                    !line[i + 1].use.empty())
+                    use = line[i + 1].use + ":Prompt";
+                w_.add(ControlKind::Prompt, use, ansi(l.text), Rect{x, y, w, kLine});
+                x += w;
+                continue;
+            }
+            const int w = l.width > 0 ? l.width : width_for(l.picture, spec_.width - x - kMargin);
+            const int id = w_.add(ControlKind::Display, l.use, {}, Rect{x, y, w, kLine});
+            w_.bind(id, l.value, l.picture);
+            lines_.push_back(id);
+            x += w + kGap;
+        }
+        y += kLine + kGap / 2;
+    }
+    return y;
+}
+
+int ListWindow::build_totals(int y) {
+    // Where each column starts: the list's left edge, inside its frame.
+    const int list_x = kMargin + kGap + 1;
+    std::vector<int> left;
+    int x = list_x;
+    for (const ListColumn& c : spec_.columns) {
+        left.push_back(x);
+        x += column_width(c);
+    }
+    const auto in_range = [&](int column) {
+        return column >= 0 && column < static_cast<int>(spec_.columns.size());
+    };
+    for (const ListTotals& row : spec_.totals) {
+        int first = x;
+        for (const ListTotal& t : row.totals)
+            if (in_range(t.column)) first = std::min(first, left[t.column]);
+        if (!row.caption.empty())
+            w_.add(
+                ControlKind::Prompt, {}, ansi(row.caption),
+                Rect{list_x, y, std::max(first - list_x - kGap, text_width(row.caption)), kLine});
+        for (const ListTotal& t : row.totals) {
+            if (!in_range(t.column)) continue;
+            const ListColumn& c = spec_.columns[t.column];
+            const int id = w_.add(ControlKind::Display, t.use, {},
+                                  Rect{left[t.column], y, column_width(c), kLine});
+            w_.bind(id, t.value, t.picture.empty() ? picture_of(c.field, c.picture) : t.picture);
+            w_.control(id).align = c.align;
+            lines_.push_back(id);
+        }
+        y += kLine + kGap / 2;
+    }
+    return spec_.totals.empty() ? y : y + kGap;
+}
+
+int ListWindow::build_details(int left, int y, int width, int page) {
     if (!spec_.details_heading.empty()) {
-        w_.add(ControlKind::Prompt, {}, ansi(spec_.details_heading),
-               Rect{kMargin, y, width - 2 * kMargin, 18});
+        w_.add(ControlKind::Prompt, {}, ansi(spec_.details_heading), Rect{left, y, width, 18},
+               page);
         y += 18 + kGap / 2;
     }
     // Boxes fill the columns row by row; a caption alone ends the row and takes one of its own.
     const int columns = std::max(1, spec_.details_columns);
-    const int column_width = (width - 2 * kMargin - (columns - 1) * kGap) / columns;
+    const int column_width = (width - (columns - 1) * kGap) / columns;
     int column = 0, row_height = 0;
     auto end_row = [&] {
         y += row_height;
@@ -205,21 +210,22 @@ int ListWindow::build_details(int y) {
         Shown shown;
         if (!d.field && !d.value) {
             end_row();
-            shown.prompt = w_.add(ControlKind::Prompt, d.use, ansi(d.prompt),
-                                  Rect{kMargin, y, width - 2 * kMargin, 18});
+            shown.prompt =
+                w_.add(ControlKind::Prompt, d.use, ansi(d.prompt), Rect{left, y, width, 18}, page);
             y += 18 + kGap / 2;
             details_.push_back(shown);
             continue;
         }
-        const int x = kMargin + column * (column_width + kGap);
+        const int x = left + column * (column_width + kGap);
         int top = y;
         if (!d.prompt.empty() || !d.tab_prompts.empty()) {
             shown.prompt = w_.add(ControlKind::Prompt, d.use + ":Prompt", ansi(d.prompt),
-                                  Rect{x, top, column_width, 18});
+                                  Rect{x, top, column_width, 18}, page);
             top += 18;
         }
         const int height = std::max(1, d.lines) * 18 + 8;
-        shown.box = w_.add(ControlKind::RichText, d.use, {}, Rect{x, top, column_width, height});
+        shown.box =
+            w_.add(ControlKind::RichText, d.use, {}, Rect{x, top, column_width, height}, page);
         row_height = std::max(row_height, top + height + kGap - y);
         details_.push_back(shown);
         if (++column == columns) end_row();
@@ -231,24 +237,39 @@ int ListWindow::build_details(int y) {
 void ListWindow::build() {
     w_.set_icon(spec_.icon);
     const int width = spec_.width;
-    int y = build_header(kMargin);
+    int y = kMargin;
     if (spec_.search) y = build_search(y);
+    y = build_lines(spec_.header, y);
 
     const int list_height = spec_.rows * kRowHeight + 26;
+    const int sheet_y = y;
     sheet_ = w_.add(ControlKind::Sheet, "?CurrentTab", {},
                     Rect{kMargin, y, width - 2 * kMargin, kTabBar + list_height + 2 * kGap});
     for (std::size_t i = 0; i < spec_.tabs.size(); ++i)
         w_.add(ControlKind::Tab, "?Tab:" + std::to_string(i + 1), ansi(spec_.tabs[i].caption), {},
                sheet_);
-    // One list serves every tab: it sits on the first page and re-reads in the chosen order.
+    // One list serves every sort order's tab: it sits on the first page and
+    // re-reads in the chosen order.
     list_ = w_.add(
         ControlKind::List, "?Browse:1", {},
         Rect{kMargin + kGap, y + kTabBar + kGap, width - 2 * kMargin - 2 * kGap, list_height},
         sheet_);
     y += kTabBar + list_height + 3 * kGap;
-
+    if (!spec_.details_tab.empty() && !spec_.details.empty()) {
+        // The boxes on a page of their own; the sheet grows to hold them when they need more room.
+        details_page_ = w_.add(ControlKind::Tab, "?Tab:" + std::to_string(spec_.tabs.size() + 1),
+                               ansi(spec_.details_tab), {}, sheet_);
+        const int bottom = build_details(kMargin + 2 * kGap, sheet_y + kTabBar + kGap,
+                                         width - 2 * kMargin - 4 * kGap, details_page_);
+        Rect& sheet = w_.control(sheet_).at;
+        sheet.h = std::max(sheet.h, bottom + kGap - sheet_y);
+        y = std::max(y, sheet_y + sheet.h + kGap);
+    }
     y = build_totals(y);
-    if (!spec_.details.empty()) y = build_details(y);
+    y = build_lines(spec_.footer, y);
+
+    if (!spec_.details.empty() && details_page_ == 0)
+        y = build_details(kMargin, y, width - 2 * kMargin, 0);
     for (const ListMessage& m : spec_.messages) {
         const int id = w_.add(ControlKind::Display, m.use, {},
                               Rect{kMargin, y, width_for(m.picture, width - 2 * kMargin), kLine});
@@ -375,11 +396,13 @@ void ListWindow::show_row() {
 void ListWindow::after(const Event& e) {
     if (e.kind == EventKind::Timer) return;  // a tick moves no row
     apply_tab_texts();
+    // The boxes' own tab shows them in the list's place.
+    if (details_page_ != 0) w_.hide(list_, tab() >= static_cast<int>(spec_.tabs.size()));
     show_row();
     for (int m : messages_)
         w_.display(m);
-    for (int v : shown_)
-        w_.display(v);
+    for (int d : lines_)
+        w_.display(d);
     lay_buttons();
     browse_->show_actions();
 }

@@ -1,6 +1,7 @@
 // A list window declared by its controls table: caption and icon, the file,
-// optional lines of values above the list (a report's header), one tab per
-// sort order (a key each, with the locator on its first field),
+// lines of captions and values above the list, one tab per sort order (a key
+// each, with the locator on its first field, optionally limited to a range of
+// that field),
 // the columns (a field of the record or a value the window computes, shown
 // through a picture, the layout table's unless given), the update form, the
 // action buttons and which of them show at open, the window's own buttons
@@ -8,15 +9,15 @@
 // variants and the fragment, over one name field or left to the window's
 // row preparation), optional read-only boxes under the list that show
 // values of the highlighted row (with captions that may differ by tab, in
-// one or more columns), message lines, close (its caption may differ by tab)
-// and help, and optional rows of totals right under the list, each total
-// under its column. The list walks its rows without their memos and blobs; the row a
-// form opens, the boxes show or a select hands over is read whole.
+// one or more columns, or on a tab of their own after the sort orders' tabs),
+// rows of totals right under the list (each total under its column), lines
+// of captions and values under the list, message lines, close (its
+// caption may differ by tab) and help. The list walks its rows without their memos and blobs; the
+// row a form opens, the boxes show or a select hands over is read whole.
 //
 // The window uses its file for its lifetime, takes over the caller's request
-// (the view request makes it view-only), and lays its controls out itself:
-// the header lines, a search area, the sheet with the list, the rows of
-// totals, the boxes, the message lines, and a
+// (the view request makes it view-only), and lays its controls out itself: a
+// search area, the sheet with the list, the boxes, the message lines, and a
 // row of buttons laid again whenever buttons are shown or hidden. A window's
 // own rules come as hooks: what runs before each row is tested, the row
 // preparation after the search filter, the refresh that decides its buttons
@@ -28,11 +29,12 @@
 //   list.on_select([] { globals().PICK_GTV = thread_records().GTV.KOD(); });
 //   list.run();
 //
-// Use names: "?CurrentTab", "?Tab:N", "?Browse:1", "?NAME_P" (the fragment),
+// Use names: "?CurrentTab", "?Tab:N" (the boxes' own tab the last), "?Browse:1", "?NAME_P" (the
+// fragment),
 // "?Select", "?View", "?Insert", "?Change", "?Delete", "?Close", "?Help",
 // "?Search" and "?ResetSearch"; the check boxes, the option, the boxes under
 // the list (their captions "?X:Prompt"), the message lines and the window's
-// own buttons, the header's values and the totals by the use their spec gives.
+// own buttons by the use their spec gives.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +67,23 @@ struct ListColumn {
 struct ListTab {
     std::string caption;
     std::uint8_t key = 0;  // dict::key_number(keys::...)
+    // The rows of a range of the key's first field only (whole numbers:
+    // dates, codes), asked for whenever the list starts a walk; empty or
+    // nothing: every row (FileRowSource::set_range).
+    std::function<std::optional<KeyRange>()> range;
 };
+
+// A piece of a line above or under the list: a caption, or a value of the
+// window shown through its picture (a display, shown again after every event).
+// A caption right before a value takes the value's use name and ":Prompt".
+struct ListLabel {
+    std::string text;  // the caption, when there is no value
+    std::string use;   // the display's use name ("?VX_OST")
+    Binding value;
+    std::string picture;
+    int width = 0;  // layout units; 0: from the caption or the picture
+};
+using ListLine = std::vector<ListLabel>;
 
 // A check box of the search area, bound to the window's variable (1 ticked, 0 not).
 struct ListCheck {
@@ -128,16 +146,6 @@ struct ListButton {
     std::vector<std::string> tip;
 };
 
-// A value in a line above the list, after its caption (a report's dates,
-// its account); shown again after every event, as the message lines are.
-struct ListShown {
-    std::string use;     // "?DATA1"
-    std::string prompt;  // the caption before the value; may be empty
-    Binding value;
-    std::string picture;  // "D6"
-    int width = 0;        // layout units; 0: from the picture
-};
-
 // A total in a row under the list, placed under its column and aligned as
 // the column is; shown again after every event.
 struct ListTotal {
@@ -158,16 +166,21 @@ enum class ListAction { Select, View, Insert, Change, Delete };
 struct ListSpec {
     std::string procedure, caption, icon;
     dict::FileId file = dict::FileId::SEC;
-    // Lines of values above everything else, each from left to right.
-    std::vector<std::vector<ListShown>> header;
     std::vector<ListTab> tabs;
     std::vector<ListColumn> columns;
-    std::vector<ListTotals> totals;  // rows right under the list
-    std::string update;              // the update form's procedure
+    std::string update;  // the update form's procedure
     std::optional<ListSearch> search;
+    std::vector<ListLine> header;    // lines above the list (after the search area)
+    std::vector<ListTotals> totals;  // rows right under the list, each total under its column
+    std::vector<ListLine> footer;    // lines under the list (after the totals), before the boxes
     std::string details_heading;
     std::vector<ListDetail> details;
     int details_columns = 1;  // boxes side by side, row by row
+    // Not empty: the boxes stand on a tab of their own with this caption,
+    // after the sort orders' tabs, instead of under the list. Choosing it
+    // shows the boxes of the row highlighted on the list, whose rows stay as
+    // they were; a sort order's tab shows the list again.
+    std::string details_tab;
     std::vector<ListMessage> messages;
     std::vector<ListButton> buttons;
     std::string select_caption = "&Выбрать";
@@ -238,10 +251,11 @@ class ListWindow {
     };
 
     void build();
-    int build_header(int y);
     int build_search(int y);
+    int build_lines(const std::vector<ListLine>& lines, int y);
     int build_totals(int y);
-    int build_details(int y);
+    // The boxes from (x, y) in `width`, on `page` (0: the window); returns their bottom.
+    int build_details(int x, int y, int width, int page);
     void apply_tab_texts();
     bool prepare_row();
     void show_row();
@@ -253,6 +267,8 @@ class ListWindow {
     Window w_;
     FileRowSource source_;
     int sheet_ = 0, list_ = 0;
+    int details_page_ = 0;    // the boxes' own tab, 0 none
+    std::vector<int> lines_;  // the displays of the lines above and under the list, the totals
     std::optional<Browse> browse_;
     std::string name_p_;
     int name_p_entry_ = 0, search_ = 0, reset_ = 0;
@@ -262,7 +278,6 @@ class ListWindow {
     std::vector<int> own_buttons_;  // by spec_.buttons
     std::vector<Shown> details_;    // by spec_.details
     std::vector<int> messages_;     // by spec_.messages
-    std::vector<int> shown_;        // the header's values and the totals
     int buttons_y_ = 0;
     int texts_tab_ = -1;  // the tab whose captions show
     Request request_ = Request::None;

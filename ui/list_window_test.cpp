@@ -160,12 +160,6 @@ void run_demo_totals_list(const std::string&) {
         .procedure = "demo_totals",
         .caption = "Группы",
         .file = FileId::GTV,
-        .header = {{{.use = "?TITLE", .value = bind(title), .picture = "s20"}},
-                   {{.use = "?COUNTED",
-                     .prompt = "Всего групп:",
-                     .value = bind(counted),
-                     .picture = "n3"},
-                    {.prompt = "(на сегодня)"}}},
         .tabs = {{"По коду", dict::key_number(dict::keys::GTV::KEY1)}},
         .columns = {{.header = "Код", .field = &field(fld::GTV::KOD), .width = 60},
                     {.header = "Имя", .field = &field(fld::GTV::NAME1), .picture = "s20"},
@@ -173,6 +167,10 @@ void run_demo_totals_list(const std::string&) {
                      .field = &field(fld::GTV::R_REAL1),
                      .picture = "n-_12.2b",
                      .align = Column::Align::Right}},
+        .header = {{{.use = "?TITLE", .value = bind(title), .picture = "s20"}},
+                   {{.text = "Всего групп:"},
+                    {.use = "?COUNTED", .value = bind(counted), .picture = "n3"},
+                    {.text = "(на сегодня)"}}},
         .totals = {{"Без отметки:", {{.use = "?SUM0", .column = 2, .value = bind(sums[0])}}},
                    {"С отметкой:",
                     {{.use = "?SUM1", .column = 2, .value = bind(sums[1]), .picture = "n-12.1"}}}},
@@ -191,6 +189,46 @@ void run_demo_totals_list(const std::string&) {
     list.run();
 }
 
+// A list limited to a range of codes (the variables the range is made of
+// shown above it), the length of the highlighted group's name under it, and
+// the box of the highlighted row on a tab of its own.
+std::atomic<int> g_range_low{2}, g_range_high{4};
+
+void run_demo_ranged_list(const std::string&) {
+    double low = 0, high = 0, length = 0;
+    const dict::GtvRecord& g = dict::thread_records().GTV;
+    ListWindow list(ListSpec{
+        .procedure = "demo_ranged",
+        .caption = "Группы",
+        .file = FileId::GTV,
+        .tabs = {{.caption = "Коды",
+                  .key = dict::key_number(dict::keys::GTV::KEY1),
+                  .range =
+                      [] {
+                          return std::optional<KeyRange>(
+                              KeyRange{g_range_low.load(), g_range_high.load()});
+                      }}},
+        .columns = {{.header = "Код", .field = &field(fld::GTV::KOD)}},
+        .header = {{{.text = "Коды от:"},
+                    {.use = "?LOW", .value = bind(low), .picture = "n3"},
+                    {.text = "до:"},
+                    {.use = "?HIGH", .value = bind(high), .picture = "n3"}}},
+        .footer = {{{.text = "Длина имени:"},
+                    {.use = "?LEN", .value = bind(length), .picture = "n3"}}},
+        .details = {{.use = "?NAME1", .prompt = "Имя", .field = &field(fld::GTV::NAME1)},
+                    {.use = "?NAME2", .prompt = "Описание", .field = &field(fld::GTV::NAME2)}},
+        .details_tab = "Подробно",
+        .rows = 5,
+    });
+    list.on_refresh([&] {
+        low = g_range_low;
+        high = g_range_high;
+    });
+    list.on_highlight(
+        [&](bool row) { length = row ? static_cast<double>(trim_right(g.NAME1()).size()) : 0; });
+    list.run();
+}
+
 class ListWindowTest : public DataFolderTest {
   protected:
     ListWindowTest() {
@@ -198,6 +236,7 @@ class ListWindowTest : public DataFolderTest {
         register_procedure("Updatedemo", run_demo_form);
         register_procedure("demo_search", run_demo_search_list);
         register_procedure("demo_totals", run_demo_totals_list);
+        register_procedure("demo_ranged", run_demo_ranged_list);
         for (const char* name : {"Хлеб и молоко", "ХЛЕБОБУЛОЧНЫЕ", "Ёлки", "Транспорт", " Хлеб"})
             add(FileId::GTV, [&](dict::ThreadRecords& r) {
                 r.GTV.set_NAME1(ansi(name));
@@ -209,6 +248,7 @@ class ListWindowTest : public DataFolderTest {
         unregister_procedure("Updatedemo");
         unregister_procedure("demo_search");
         unregister_procedure("demo_totals");
+        unregister_procedure("demo_ranged");
     }
 };
 
@@ -445,7 +485,7 @@ TEST_F(ListWindowTest, HeaderLinesAboveTheListAndTotalsUnderTheirColumns) {
     }
     ASSERT_EQ(driver_.call("demo_totals"), "");
     EXPECT_EQ(driver_.text("?TITLE"), "Итоги групп");
-    EXPECT_EQ(driver_.text("?COUNTED:Prompt"), "Всего групп:");
+    EXPECT_EQ(driver_.text("Всего групп:"), "Всего групп:");
     EXPECT_EQ(driver_.text("?COUNTED"), "5");
     EXPECT_EQ(driver_.text("Без отметки:"), "Без отметки:");
     // Each total through its own picture, or its column's.
@@ -453,7 +493,7 @@ TEST_F(ListWindowTest, HeaderLinesAboveTheListAndTotalsUnderTheirColumns) {
     EXPECT_EQ(driver_.text("?SUM1"), "-238.5");
 
     const Rect title = driver_.find("?TITLE")->at, counted = driver_.find("?COUNTED")->at;
-    const Rect prompt = driver_.find("?COUNTED:Prompt")->at;
+    const Rect prompt = driver_.find("Всего групп:")->at;
     const Rect list = driver_.find("?Browse:1")->at, sheet = driver_.find("?CurrentTab")->at;
     const Rect sum0 = driver_.find("?SUM0")->at, sum1 = driver_.find("?SUM1")->at;
     const Rect caption0 = driver_.find("Без отметки:")->at;
@@ -476,6 +516,46 @@ TEST_F(ListWindowTest, HeaderLinesAboveTheListAndTotalsUnderTheirColumns) {
     EXPECT_EQ(caption0.y, sum0.y);
     EXPECT_LT(caption0.x + caption0.w, sum0.x);
     EXPECT_GE(driver_.find("?NAME2:Prompt")->at.y, sum1.y + sum1.h);
+}
+
+TEST_F(ListWindowTest, ARangedOrderWithLinesAboveAndUnderAndTheBoxesOnATabOfTheirOwn) {
+    ASSERT_EQ(driver_.call("demo_ranged"), "");
+    EXPECT_EQ(column(0), (std::vector<std::string>{"2", "3", "4"}));
+    EXPECT_EQ(driver_.text("?LOW"), "2");
+    EXPECT_EQ(driver_.text("?HIGH"), "4");
+    // The lines stand above and under the sheet, the boxes inside it.
+    const Rect sheet = driver_.find("?CurrentTab")->at;
+    EXPECT_LT(driver_.find("?LOW")->at.y, sheet.y);
+    EXPECT_GT(driver_.find("?LEN")->at.y, sheet.y + sheet.h);
+    const Rect box = driver_.find("?NAME2")->at;
+    EXPECT_GE(box.y, sheet.y);
+    EXPECT_LE(box.y + box.h, sheet.y + sheet.h);
+    EXPECT_FALSE(driver_.visible("?NAME1"));
+
+    ASSERT_EQ(driver_.key("Down"), "");
+    EXPECT_EQ(driver_.text("?LEN"), "4");  // "Ёлки", shown again after the event
+    ASSERT_EQ(driver_.tab(2), "");
+    EXPECT_FALSE(driver_.visible("?Browse:1"));
+    EXPECT_TRUE(driver_.visible("?NAME1"));
+    EXPECT_EQ(driver_.text("?NAME1"), "Ёлки");
+    EXPECT_EQ(driver_.text("?NAME2"), "о Ёлки");
+    ASSERT_EQ(driver_.tab(1), "");
+    EXPECT_TRUE(driver_.visible("?Browse:1"));
+    EXPECT_EQ(column(0), (std::vector<std::string>{"2", "3", "4"}));
+    EXPECT_EQ(driver_.find("?Browse:1")->selected, 1);
+
+    // The walk stops at the range's ends; the range follows its variables.
+    ASSERT_EQ(driver_.key("End"), "");
+    ASSERT_EQ(driver_.key("Down"), "");
+    EXPECT_EQ(driver_.find("?Browse:1")->selected, 2);
+    EXPECT_EQ(driver_.text("?LEN"), "9");  // "Транспорт"
+    g_range_low = 4;
+    g_range_high = 9;
+    ASSERT_EQ(driver_.key("Home"), "");
+    EXPECT_EQ(column(0), (std::vector<std::string>{"4", "5"}));
+    g_range_low = 2;
+    g_range_high = 4;
+    expect_no_buttons_overlap();
 }
 
 }  // namespace
