@@ -10,7 +10,6 @@
 #include "reports/balance_rebuild.h"
 #include "reports/balance_sheet.h"
 #include "ui/form_window.h"
-#include "ui/layout.h"
 #include "ui/procedure.h"
 #include "ui/text.h"
 #include "ui/tool_calls.h"
@@ -79,8 +78,7 @@ void run_bal_men() {
     const int shown_count = f.control("?NN_B");
     // "&OK" is never shown: the buttons close up over its place.
     w.hide(f.ok());
-    ui::layout::flow(w, {f.ok(), f.cancel(), f.control("?Help")}, ui::layout::kMargin,
-                     w[f.cancel()].at.y);
+    f.lay_buttons();
 
     const auto pick_date = [&](std::atomic<std::int32_t>& day, int entry) {
         w.update();  // what the dates show, as far as it reads

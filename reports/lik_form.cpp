@@ -3,7 +3,6 @@
 #include "reports/liquidity.h"
 #include "reports/positions_and_liquidity.h"
 #include "ui/form_window.h"
-#include "ui/layout.h"
 
 namespace fb::reports {
 
@@ -55,8 +54,7 @@ void run_lik_form() {
     // "&OK" never shows: the buttons after it close up.
     ui::Window& w = f.window();
     w.hide(f.ok());
-    ui::layout::flow(w, {f.ok(), f.cancel(), f.control("?Help")}, ui::layout::kMargin,
-                     w[f.cancel()].at.y);
+    f.lay_buttons();
     f.on_refresh([&] { r = liquidity_ratios(plan_liquidity_sums()); });
     f.run();
 }

@@ -12,7 +12,6 @@
 #include "reports/wip_tab.h"
 #include "ui/form_window.h"
 #include "ui/global_binding.h"
-#include "ui/layout.h"
 #include "ui/procedure.h"
 #include "ui/progress_display.h"
 #include "ui/request.h"
@@ -185,8 +184,7 @@ void run_wip_form() {
               statement = f.control("?Statement"), positions = f.control("?Positions"),
               liquidity = f.control("?Liquidity"), n_w = f.control("?N_W");
     w.hide(ok);  // never shown: the others close up
-    ui::layout::flow(w, {ok, f.cancel(), f.control("?Help")}, ui::layout::kMargin,
-                     w.control(f.cancel()).at.y);
+    f.lay_buttons();
 
     // The names of the two accounts, and the type of the statement's account.
     f.on_refresh([&] {

@@ -223,16 +223,20 @@ void FormWindow::build() {
     for (int p : headings)
         w_.control(p).at.w = std::max(w_.control(p).at.w, right - w_.control(p).at.x);
     w_.control(sheet).at = Rect{kMargin, kMargin, right - kMargin + kGap, bottom - kMargin};
-    const int buttons_y = bottom + kGap;
+    buttons_y_ = bottom + kGap;
     ok_ = w_.add(ControlKind::Button, "?OK", ansi("&OK"));
     if (!spec_.ok_tip.empty()) w_.set_tooltip(ok_, ansi_lines(spec_.ok_tip));
     cancel_ = w_.add(ControlKind::Button, "?Cancel", ansi("&Закрыть"));
     if (!spec_.help_text.empty()) help_ = w_.add(ControlKind::Button, "?Help", ansi("&Help"));
-    flow(w_, {ok_, cancel_, help_}, kMargin, buttons_y);
-    w_.set_size(right + kMargin + kGap, buttons_y + kButtonHeight + kMargin);
+    lay_buttons();
+    w_.set_size(right + kMargin + kGap, buttons_y_ + kButtonHeight + kMargin);
     form_->set_ok(ok_);
     form_->set_cancel(cancel_);
     if (first != 0) w_.select(first);
+}
+
+void FormWindow::lay_buttons() {
+    flow(w_, {ok_, cancel_, help_}, kMargin, buttons_y_);
 }
 
 void FormWindow::run() {

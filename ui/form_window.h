@@ -104,6 +104,9 @@ class FormWindow {
     // A control by its use name ("?SBY:NOM", "?SV", "?LookupGTV"); 0 when none.
     int control(std::string_view use) const { return w_.find(use); }
     int ok() const { return ok_; }
+    // Lays the row of "&OK", "&Закрыть" and "&Help" out again after the
+    // window showed or hid one of them (a dialog that never shows "&OK").
+    void lay_buttons();
     int cancel() const { return cancel_; }
 
     // Run at every refresh of the form: when it opens, gets the focus back,
@@ -128,6 +131,7 @@ class FormWindow {
     FileRecordStore store_;
     std::optional<UpdateForm> form_;
     int ok_ = 0, cancel_ = 0, help_ = 0;
+    int buttons_y_ = 0;
     std::vector<int> field_buttons_;
     std::vector<int> displays_;
     std::function<bool(const Event&)> own_;
