@@ -6,15 +6,9 @@
 // (run in a child process per side, which also gives its peak memory),
 // 2 000 durable adds, 100 000 gets. --quick makes a run of well under a
 // minute (20 000 / 100 000 / 300 / 20 000).
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,9 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "bench/engine_side.h"
 #include "bench/jop_rows.h"
+#include "bench/program.h"
 #include "bench/sqlite_side.h"
+#include "bench/table.h"
 
 namespace fb::bench {
 namespace {
@@ -44,14 +41,13 @@ std::unique_ptr<Side> make_side(const std::string& which, const std::string& dir
 }
 
 [[noreturn]] void die(const Side& side, const char* what) {
-    std::fprintf(stderr, "fb_bench: %s, %s: %s\n", side.name(), what, side.error().c_str());
-    std::exit(2);
+    bench::die(std::string(side.name()) + ", " + what + ": " + side.error());
 }
 
 double seconds(const std::function<bool()>& body, const Side& side, const char* what) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     if (!body()) die(side, what);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds_since(start);
 }
 
 // The figures of one side.
@@ -141,44 +137,18 @@ int run_child(const Options& o) {
 // Runs the large load of one side in a child process: its time, file size
 // and peak resident memory.
 void run_big(const std::string& which, const Options& o, Figures& f) {
-    int out[2];
-    if (pipe(out) != 0) std::exit(2);
-    const pid_t pid = fork();
-    if (pid < 0) std::exit(2);
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        const std::string big = std::to_string(o.big);
-        execl("/proc/self/exe", "fb_bench", "--child", which.c_str(), "--big", big.c_str(), "--dir",
-              o.dir.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
+    const ChildProcess child =
+        start_copy({"fb_bench", "--child", which, "--big", std::to_string(o.big), "--dir", o.dir});
     std::string text;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "fb_bench: the %s child failed\n", which.c_str());
-        std::exit(2);
-    }
+    if (!finish_copy(child, text)) bench::die("the " + which + " child failed");
     unsigned long long size = 0, peak = 0;
     if (std::sscanf(text.c_str(), "%lf %llu %llu", &f.big_load, &size, &peak) != 3) std::exit(2);
     f.size_big = static_cast<double>(size);
     f.peak_big = static_cast<double>(peak);
 }
 
-void line(const char* label, double ours, double theirs, const char* unit, double scale,
-          double target) {
-    const double ratio = theirs > 0 ? ours / theirs : 0;
-    std::printf("| %-34s | %12.3f | %12.3f | %6.2f | %s%5.2f |\n", label, ours / scale,
-                theirs / scale, ratio, ratio <= target ? " " : "!", target);
-    (void)unit;
+void line(const char* label, double ours, double theirs, double scale, double target) {
+    comparison_row({34, 12, 12, 6, 6}, label, ours / scale, theirs / scale, target, 3);
 }
 
 int run(const Options& o) {
@@ -200,32 +170,28 @@ int run(const Options& o) {
     const double mb = 1024.0 * 1024.0;
     std::printf("rows %u, large load %u, durable adds %u, gets %u\n", o.rows, o.big, o.durable,
                 o.gets);
-    std::printf("| %-34s | %12s | %12s | %6s | %6s |\n", "scenario", "engine", "sqlite", "ratio",
-                "target");
-    std::printf("|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(14, '-').c_str(),
-                std::string(14, '-').c_str(), std::string(8, '-').c_str(),
-                std::string(8, '-').c_str());
+    table_head({34, 12, 12, 6, 6}, {"scenario", "engine", "sqlite", "ratio", "target"});
     char label[64];
     std::snprintf(label, sizeof label, "durable adds, %u (s)", o.durable);
-    line(label, e.durable, q.durable, "s", 1, 1.5);
+    line(label, e.durable, q.durable, 1, 1.5);
     std::snprintf(label, sizeof label, "bulk load, %u (s)", o.rows);
-    line(label, e.load, q.load, "s", 1, 1.0);
+    line(label, e.load, q.load, 1, 1.0);
     std::snprintf(label, sizeof label, "bulk load, %u (s)", o.big);
-    line(label, e.big_load, q.big_load, "s", 1, 1.0);
-    line("walk by date key (s)", e.walk_date, q.walk_date, "s", 1, 1.0);
-    line("walk by amount key (s)", e.walk_amount, q.walk_amount, "s", 1, 1.0);
+    line(label, e.big_load, q.big_load, 1, 1.0);
+    line("walk by date key (s)", e.walk_date, q.walk_date, 1, 1.0);
+    line("walk by amount key (s)", e.walk_amount, q.walk_amount, 1, 1.0);
     std::snprintf(label, sizeof label, "%u gets by unique key (s)", o.gets);
-    line(label, e.gets, q.gets, "s", 1, 1.0);
-    line("change a field in 10% of rows (s)", e.update, q.update, "s", 1, 1.0);
-    line("delete half the rows (s)", e.erase, q.erase, "s", 1, 1.0);
-    line("pack / VACUUM (s)", e.pack, q.pack, "s", 1, 99);
+    line(label, e.gets, q.gets, 1, 1.0);
+    line("change a field in 10% of rows (s)", e.update, q.update, 1, 1.0);
+    line("delete half the rows (s)", e.erase, q.erase, 1, 1.0);
+    line("pack / VACUUM (s)", e.pack, q.pack, 1, 99);
     std::snprintf(label, sizeof label, "file after load of %u (MB)", o.rows);
-    line(label, e.size_loaded, q.size_loaded, "MB", mb, 1.0);
-    line("file after delete + pack (MB)", e.size_packed, q.size_packed, "MB", mb, 1.0);
+    line(label, e.size_loaded, q.size_loaded, mb, 1.0);
+    line("file after delete + pack (MB)", e.size_packed, q.size_packed, mb, 1.0);
     std::snprintf(label, sizeof label, "file after load of %u (MB)", o.big);
-    line(label, e.size_big, q.size_big, "MB", mb, 1.0);
+    line(label, e.size_big, q.size_big, mb, 1.0);
     std::snprintf(label, sizeof label, "peak memory, load of %u (MB)", o.big);
-    line(label, e.peak_big, q.peak_big, "MB", mb, 99);
+    line(label, e.peak_big, q.peak_big, mb, 99);
     std::printf("engine peak memory target: below 200 MB (%s)\n",
                 e.peak_big < 200 * mb ? "met" : "missed");
     std::filesystem::remove(o.dir + "/jop.tps");
@@ -233,42 +199,26 @@ int run(const Options& o) {
     return 0;
 }
 
-std::uint32_t number(const char* text) {
-    return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
-}
-
 }  // namespace
 }  // namespace fb::bench
 
 int main(int argc, char** argv) {
     fb::bench::Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool more = i + 1 < argc;
-        if (a == "--quick") {
-            o.rows = 20000;
-            o.big = 100000;
-            o.durable = 300;
-            o.gets = 20000;
-        } else if (a == "--rows" && more) {
-            o.rows = fb::bench::number(argv[++i]);
-        } else if (a == "--big" && more) {
-            o.big = fb::bench::number(argv[++i]);
-        } else if (a == "--durable" && more) {
-            o.durable = fb::bench::number(argv[++i]);
-        } else if (a == "--gets" && more) {
-            o.gets = fb::bench::number(argv[++i]);
-        } else if (a == "--dir" && more) {
-            o.dir = argv[++i];
-        } else if (a == "--child" && more) {
-            o.child = argv[++i];
-        } else {
-            std::fprintf(stderr,
-                         "usage: fb_bench [--quick] [--rows N] [--big N] [--durable N] "
-                         "[--gets N] [--dir FOLDER]\n");
-            return 1;
-        }
-    }
+    fb::bench::CommandLine args(
+        "fb_bench", "[--quick] [--rows N] [--big N] [--durable N] [--gets N] [--dir FOLDER]");
+    args.option("--quick", 0, [&o](char**) {
+        o.rows = 20000;
+        o.big = 100000;
+        o.durable = 300;
+        o.gets = 20000;
+    });
+    args.number("--rows", o.rows);
+    args.number("--big", o.big);
+    args.number("--durable", o.durable);
+    args.number("--gets", o.gets);
+    args.text("--dir", o.dir);
+    args.text("--child", o.child);
+    if (!args.parse(argc, argv)) return 1;
     if (o.rows < 10) o.rows = 10;
     if (!o.child.empty()) return fb::bench::run_child(o);
     return fb::bench::run(o);

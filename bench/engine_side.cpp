@@ -8,7 +8,6 @@
 #include "dictionary/locale_settings.h"
 #include "dictionary/records.h"
 #include "dictionary/tps_layout.h"
-#include "platform/codepage.h"
 #include "platform/file.h"
 #include "tps/collation.h"
 #include "tps/error.h"
@@ -20,30 +19,6 @@ namespace fb::bench {
 namespace {
 
 constexpr std::uint8_t kKodKey = 0, kDateKey = 1, kSummaKey = 2;
-
-void fill(dict::JopRecord& rec, const JopRow& row) {
-    rec.clear();
-    rec.set_KOD(row.kod);
-    rec.set_DATE1(row.day);
-    rec.set_K_OP(row.k_op);
-    rec.set_DEB(platform::utf8_to_ansi(row.deb));
-    rec.set_KRE(platform::utf8_to_ansi(row.kre));
-    rec.set_VAL(platform::utf8_to_ansi(row.val));
-    rec.set_KURS(row.kurs);
-    rec.set_SUMMA_V(row.summa_v);
-    rec.set_SUMMA(row.summa);
-    rec.set_K_GTV(row.k_gtv);
-    rec.set_K_TOV(row.k_tov);
-    rec.set_K_PRO(row.k_pro);
-    rec.set_K_STR(row.k_str);
-    rec.set_NAME(platform::utf8_to_ansi(row.name));
-    rec.set_R_LONG1(row.r_long1);
-    rec.set_R_LONG2(row.r_long2);
-    rec.set_R_REAL1(row.r_real1);
-    rec.set_R_REAL2(row.r_real2);
-    rec.set_R_STR1(platform::utf8_to_ansi(row.r_str1));
-    rec.set_R_STR2(platform::utf8_to_ansi(row.r_str2));
-}
 
 class EngineSide final : public Side {
   public:
@@ -161,7 +136,7 @@ class EngineSide final : public Side {
     }
 
     bool add(std::uint32_t i) {
-        fill(rec_, make_row(i));
+        fill_record(rec_, make_row(i));
         std::memcpy(table_->buffer().data(), rec_.data(), rec_.size());
         return check(table_->add(), "add");
     }

@@ -16,27 +16,26 @@
 // wall time until the journal had settled, and the longest time another
 // thread asking the desktop for the windows' views every 0.2 ms (as the Qt
 // renderer's GUI thread does) had to wait meanwhile.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/data_files.h"
 #include "bench/jop_rows.h"
+#include "bench/program.h"
 #include "bench/window_bench.h"
 #include "dictionary/day_number.h"
-#include "dictionary/file_use.h"
 #include "dictionary/globals.h"
 #include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 #include "journal/jop_tab1.h"
-#include "tps/table_transaction.h"
 #include "ui/desktop.h"
 #include "ui/headless_driver.h"
 #include "ui/procedure.h"
@@ -45,7 +44,6 @@
 namespace fb::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using dict::FileId;
 
 struct Options {
@@ -60,44 +58,12 @@ constexpr int kAccounts = 300, kParticipants = 400, kCounterparties = 300, kGrou
 constexpr int kRareParticipant = kParticipants + 1;
 constexpr std::uint32_t kRareEvery = 1000;
 
-[[noreturn]] void die(const std::string& what) {
-    std::fprintf(stderr, "fb_jop_list_bench: %s\n", what.c_str());
-    std::exit(2);
-}
-
-std::string account_number(std::uint64_t i) {
-    return std::to_string(1000 + i);
-}
-
-// Adds `count` rows to a file in one transaction; `fill` sets row i (from 1).
-void fill_file(FileId file, std::uint32_t count,
-               const std::function<void(dict::ThreadRecords&, std::uint32_t)>& fill) {
-    dict::FileUse use(file);
-    dict::FileManager& f = use.file();
-    if (!f.ensure_open()) die("a file did not open");
-    tps::TableTransaction tx;
-    if (!tx.logout(std::chrono::seconds(2), {&f.table()}).ok()) die("no transaction");
-    for (std::uint32_t i = 1; i <= count; ++i) {
-        dict::clear_record(file, dict::thread_records().bytes(file).data());
-        fill(dict::thread_records(), i);
-        f.to_engine();
-        if (!f.table().add().ok()) die("adding row " + std::to_string(i) + " failed");
-    }
-    if (!tx.commit().ok()) die("the commit failed");
-}
-
 double fill(const std::string& dir, std::uint32_t rows) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     dict::globals().set_database_path(dir + "/");
     const auto start = Clock::now();
-    fill_file(FileId::SBY, kAccounts, [](dict::ThreadRecords& r, std::uint32_t i) {
-        r.SBY.set_KOD(i);
-        r.SBY.set_NOM(account_number(i));
-        r.SBY.set_NAME(ui::ansi("Счет учета N" + std::to_string(i)));
-        r.SBY.set_PRI(ui::ansi(i % 3 == 0 ? "П" : "А"));
-        r.SBY.set_VAL(i % 10 == 0 ? "USD" : "RUR");
-    });
+    fill_plan(kAccounts);
     fill_file(FileId::STR, kRareParticipant, [](dict::ThreadRecords& r, std::uint32_t i) {
         r.STR.set_KOD(static_cast<std::int32_t>(i));
         r.STR.set_NAME1(ui::ansi(i == kRareParticipant ? "Редкая Исполнительница"
@@ -125,8 +91,8 @@ double fill(const std::string& dir, std::uint32_t rows) {
         op.set_KOD(i);
         op.set_DATE1(first_day + static_cast<std::int32_t>(random.below(days)));
         op.set_K_OP(static_cast<std::int16_t>(1 + random.below(2)));
-        op.set_DEB(account_number(1 + random.below(kAccounts)));
-        op.set_KRE(account_number(1 + random.below(kAccounts)));
+        op.set_DEB(plan_number(1 + random.below(kAccounts)));
+        op.set_KRE(plan_number(1 + random.below(kAccounts)));
         const bool usd = random.below(10) == 0;
         op.set_VAL(usd ? "USD" : "RUR");
         op.set_SUMMA_V(static_cast<double>(1 + random.below(10000000)) / 100.0);
@@ -141,7 +107,7 @@ double fill(const std::string& dir, std::uint32_t rows) {
         op.set_NAME(name + std::to_string(i));
         op.set_R_LONG1(i % 2 == 0 ? 1 : 0);
     });
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return seconds_since(start);
 }
 
 // The journal thread's managers, published by the procedure when it starts.
@@ -189,15 +155,10 @@ Run measure_size(const Options& o, std::uint32_t size) {
     ViewPoller poller;
     auto measure = [&](const std::string& action, const std::function<std::string()>& body) {
         const std::uint64_t rows = reads(FileId::JOP), looked = lookups();
-        poller.start();
-        const auto start = Clock::now();
-        const std::string error = body();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        const double wait = poller.stop();
-        if (!error.empty()) die(action + ": " + error);
+        const ActionTime t = time_action(poller, action, body);
         Figures f;
-        f.ms = ms;
-        f.view_wait_ms = wait;
+        f.ms = t.ms;
+        f.view_wait_ms = t.view_wait_ms;
         // Read after the journal settled: its thread waits for input, and the
         // desktop's lock orders its counts before these reads.
         f.rows = reads(FileId::JOP) - rows;
@@ -205,9 +166,6 @@ Run measure_size(const Options& o, std::uint32_t size) {
         f.shown = driver.rows().size();
         run.actions.push_back(action);
         run.figures[action] = f;
-    };
-    const auto check = [](const std::string& e) {
-        if (!e.empty()) die(e);
     };
 
     measure("open the journal", [&] { return driver.call("jop_tab1_measured"); });
@@ -246,11 +204,7 @@ void print(const std::vector<Run>& runs) {
             widths.push_back(std::max<int>(9, static_cast<int>(h.size())));
         }
     }
-    table_row(widths, head);
-    std::string rule = "|";
-    for (int w : widths)
-        rule += std::string(static_cast<std::size_t>(w) + 2, '-') + "|";
-    std::printf("%s\n", rule.c_str());
+    table_head(widths, head);
     for (const std::string& action : runs.front().actions) {
         std::vector<std::string> cells = {action};
         for (const Run& r : runs) {
@@ -279,26 +233,19 @@ int run(const Options& o) {
 
 int main(int argc, char** argv) {
     fb::bench::Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool more = i + 1 < argc;
-        if (a == "--sizes" && more) {
-            o.sizes.clear();
-            for (const char* p = argv[++i]; *p;) {
-                char* end = nullptr;
-                const unsigned long n = std::strtoul(p, &end, 10);
-                if (end == p) break;
-                if (n >= 1000) o.sizes.push_back(static_cast<std::uint32_t>(n));
-                p = *end == ',' ? end + 1 : end;
-            }
-        } else if (a == "--dir" && more) {
-            o.dir = argv[++i];
-        } else {
-            std::fprintf(stderr,
-                         "usage: fb_jop_list_bench [--sizes 1000,1000000] [--dir FOLDER]\n");
-            return 1;
+    fb::bench::CommandLine args("fb_jop_list_bench", "[--sizes 1000,1000000] [--dir FOLDER]");
+    args.option("--sizes", 1, [&o](char** values) {
+        o.sizes.clear();
+        for (const char* p = values[0]; *p;) {
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(p, &end, 10);
+            if (end == p) break;
+            if (n >= 1000) o.sizes.push_back(static_cast<std::uint32_t>(n));
+            p = *end == ',' ? end + 1 : end;
         }
-    }
+    });
+    args.text("--dir", o.dir);
+    if (!args.parse(argc, argv)) return 1;
     if (o.sizes.empty()) o.sizes = {1000};
     return fb::bench::run(o);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dictionary/day_number.h"
+#include "platform/codepage.h"
 
 namespace fb::bench {
 
@@ -103,6 +104,30 @@ JopRow make_row(std::uint32_t i) {
     row.r_long2 = 0;
     row.r_str1 = pick(r, kNote);
     return row;
+}
+
+void fill_record(dict::JopRecord& rec, const JopRow& row) {
+    rec.clear();
+    rec.set_KOD(row.kod);
+    rec.set_DATE1(row.day);
+    rec.set_K_OP(row.k_op);
+    rec.set_DEB(platform::utf8_to_ansi(row.deb));
+    rec.set_KRE(platform::utf8_to_ansi(row.kre));
+    rec.set_VAL(platform::utf8_to_ansi(row.val));
+    rec.set_KURS(row.kurs);
+    rec.set_SUMMA_V(row.summa_v);
+    rec.set_SUMMA(row.summa);
+    rec.set_K_GTV(row.k_gtv);
+    rec.set_K_TOV(row.k_tov);
+    rec.set_K_PRO(row.k_pro);
+    rec.set_K_STR(row.k_str);
+    rec.set_NAME(platform::utf8_to_ansi(row.name));
+    rec.set_R_LONG1(row.r_long1);
+    rec.set_R_LONG2(row.r_long2);
+    rec.set_R_REAL1(row.r_real1);
+    rec.set_R_REAL2(row.r_real2);
+    rec.set_R_STR1(platform::utf8_to_ansi(row.r_str1));
+    rec.set_R_STR2(platform::utf8_to_ansi(row.r_str2));
 }
 
 }  // namespace fb::bench

@@ -1,11 +1,13 @@
 // Rows shaped like the journal of operations (JOP) for the benchmark: the
 // same row i on both sides, made from a fixed seed, with Russian text, dates
-// over twenty years, amounts and codes. Text is kept in UTF-8; the engine's
-// side converts it to Windows-1251 for its record buffer.
+// over twenty years, amounts and codes. Text is kept in UTF-8; a row put
+// into the engine's record buffer is converted to Windows-1251.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "dictionary/records.h"
 
 namespace fb::bench {
 
@@ -26,6 +28,9 @@ struct JopRow {
 
 // Row number i (from 1) of the benchmark's data: KOD is i.
 JopRow make_row(std::uint32_t i);
+
+// The record buffer cleared and given every field of `row`.
+void fill_record(dict::JopRecord& rec, const JopRow& row);
 
 // A small, fast pseudo-random sequence (splitmix64) for the scenarios.
 class Random {

@@ -17,13 +17,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/data_files.h"
+#include "bench/program.h"
 #include "bench/window_bench.h"
 #include "dictionary/file_use.h"
 #include "dictionary/globals.h"
@@ -31,7 +31,6 @@
 #include "dictionary/thread_records.h"
 #include "lists/goods.h"
 #include "lists/tvr_tab.h"
-#include "tps/table_transaction.h"
 #include "ui/desktop.h"
 #include "ui/headless_driver.h"
 #include "ui/procedure.h"
@@ -39,8 +38,6 @@
 
 namespace fb::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Options {
     std::uint32_t rows = 100000;
@@ -52,11 +49,6 @@ constexpr const char* kRareName = "Редкая марка";
 const char* const kNames[] = {"Хлеб ржаной",  "Молоко",         "Сыр твердый",  "Билет на автобус",
                               "Мыло",         "Чай черный",     "Кофе молотый", "Яблоки",
                               "Бензин АИ-95", "Интернет, тариф"};
-
-[[noreturn]] void die(const std::string& what) {
-    std::fprintf(stderr, "fb_list_bench: %s\n", what.c_str());
-    std::exit(2);
-}
 
 // The three rows whose name holds the rare fragment.
 bool rare(std::uint32_t i, std::uint32_t rows) {
@@ -70,7 +62,6 @@ double fill(const Options& o) {
         std::filesystem::remove(o.dir + "/" + suffix);
     const auto start = Clock::now();
     dict::FileUse groups(dict::FileId::GTV);
-    dict::FileUse goods(dict::FileId::TVR);
     dict::ThreadRecords& r = dict::thread_records();
     for (int g = 1; g <= kGroups; ++g) {
         r.GTV.clear();
@@ -78,26 +69,18 @@ double fill(const Options& o) {
         r.GTV.set_NAME1(ui::ansi(std::string("Группа ") + kNames[g - 1]));
         if (!groups.file().insert()) die("adding a group failed");
     }
-    dict::FileManager& f = goods.file();
-    if (!f.ensure_open()) die("the goods file did not open");
-    tps::TableTransaction tx;
-    if (!tx.logout(std::chrono::seconds(2), {&f.table()}).ok()) die("no transaction");
     std::vector<std::string> names;
     for (const char* n : kNames)
         names.push_back(ui::ansi(n));
     const std::string rare_name = ui::ansi(kRareName);
-    for (std::uint32_t i = 1; i <= o.rows; ++i) {
-        r.TVR.clear();
+    fill_file(dict::FileId::TVR, o.rows, [&](dict::ThreadRecords& r, std::uint32_t i) {
         r.TVR.set_KOD(static_cast<std::int32_t>(i));
         r.TVR.set_ZENA(static_cast<double>(i % 1000) * 1.25 + 0.5);
         r.TVR.set_R_LONG1(static_cast<std::int32_t>(i % kGroups + 1));
         const std::string& name = rare(i, o.rows) ? rare_name : names[i % kGroups];
         r.TVR.set_NAME1(name + " N" + std::to_string(i));
-        f.to_engine();
-        if (!f.table().add().ok()) die("adding goods row " + std::to_string(i) + " failed");
-    }
-    if (!tx.commit().ok()) die("the commit failed");
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    });
+    return seconds_since(start);
 }
 
 // The list thread's managers, published by the procedure when it starts.
@@ -127,16 +110,11 @@ class Bench {
     void measure(const std::string& action, const std::function<std::string()>& body) {
         const std::uint64_t goods = g_goods ? g_goods.load()->reads() : 0;
         const std::uint64_t groups = g_groups ? g_groups.load()->reads() : 0;
-        poller_.start();
-        const auto start = Clock::now();
-        const std::string error = body();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        const double wait = poller_.stop();
-        if (!error.empty()) die(action + ": " + error);
+        const ActionTime t = time_action(poller_, action, body);
         Figures f;
         f.action = action;
-        f.ms = ms;
-        f.longest_view_wait_ms = wait;
+        f.ms = t.ms;
+        f.longest_view_wait_ms = t.view_wait_ms;
         // Read after the list settled: the list thread waits for input, and the
         // desktop's lock orders its counts before this read.
         f.goods_reads = g_goods.load()->reads() - goods;
@@ -151,20 +129,12 @@ class Bench {
         std::printf("goods file: %u rows, %d groups, filled in %.3f s; page %d rows\n\n", o.rows,
                     kGroups, fill_s, page_);
         const std::vector<int> widths = {34, 10, 11, 5, 9, 9, 14};
-        table_row(widths, {"action", "goods read", "groups read", "shown", "first row", "time (ms)",
-                           "view wait (ms)"});
-        std::string rule = "|";
-        for (int w : widths)
-            rule += std::string(static_cast<std::size_t>(w) + 2, '-') + "|";
-        std::printf("%s\n", rule.c_str());
-        for (const Figures& f : figures_) {
-            char ms[32], wait[32];
-            std::snprintf(ms, sizeof ms, "%.3f", f.ms);
-            std::snprintf(wait, sizeof wait, "%.3f", f.longest_view_wait_ms);
-            table_row(widths,
-                      {f.action, std::to_string(f.goods_reads), std::to_string(f.group_reads),
-                       std::to_string(f.rows_shown), f.first_code, ms, wait});
-        }
+        table_head(widths, {"action", "goods read", "groups read", "shown", "first row",
+                            "time (ms)", "view wait (ms)"});
+        for (const Figures& f : figures_)
+            table_row(widths, {f.action, std::to_string(f.goods_reads),
+                               std::to_string(f.group_reads), std::to_string(f.rows_shown),
+                               f.first_code, fixed(f.ms, 3), fixed(f.longest_view_wait_ms, 3)});
     }
 
     void set_page(int page) { page_ = page; }
@@ -193,7 +163,7 @@ int run(const Options& o) {
     b.set_page(static_cast<int>(driver.rows().size()));
     const std::string middle = std::to_string(o.rows / 2);
     b.measure("locator to " + middle, [&] { return driver.type("?Browse:1", middle); });
-    if (auto e = driver.focus("?Browse:1"); !e.empty()) die(e);
+    check(driver.focus("?Browse:1"));
     for (int i = 1; i <= 10; ++i)
         b.measure("PageDown " + std::to_string(i), [&] { return driver.key("PageDown"); });
     b.measure("End", [&] { return driver.key("End"); });
@@ -205,12 +175,12 @@ int run(const Options& o) {
                                {"search \"редкая\" (3 rows)", "редкая"},
                                {"search \"нет такого\" (no row)", "нет такого"}};
     for (const Search& s : searches) {
-        if (auto e = driver.type("?NAME_P", s.fragment); !e.empty()) die(e);
+        check(driver.type("?NAME_P", s.fragment));
         b.measure(s.label, [&] { return driver.press("Поиск"); });
     }
     b.measure("reset the search", [&] { return driver.press("Сброс результатов поиска"); });
     b.print(o, fill_s);
-    if (auto e = driver.press("&Закрыть"); !e.empty()) die(e);
+    check(driver.press("&Закрыть"));
     return 0;
 }
 
@@ -219,18 +189,10 @@ int run(const Options& o) {
 
 int main(int argc, char** argv) {
     fb::bench::Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool more = i + 1 < argc;
-        if (a == "--rows" && more) {
-            o.rows = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        } else if (a == "--dir" && more) {
-            o.dir = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: fb_list_bench [--rows N] [--dir FOLDER]\n");
-            return 1;
-        }
-    }
+    fb::bench::CommandLine args("fb_list_bench", "[--rows N] [--dir FOLDER]");
+    args.number("--rows", o.rows);
+    args.text("--dir", o.dir);
+    if (!args.parse(argc, argv)) return 1;
     if (o.rows < 1000) o.rows = 1000;
     return fb::bench::run(o);
 }

@@ -18,22 +18,21 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "bench/data_files.h"
+#include "bench/program.h"
 #include "bench/window_bench.h"
-#include "dictionary/file_use.h"
 #include "dictionary/globals.h"
 #include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 #include "reports/lik_form.h"
 #include "reports/positions_and_liquidity.h"
 #include "reports/poz_tab.h"
-#include "tps/table_transaction.h"
 #include "ui/headless_driver.h"
 #include "ui/procedure.h"
 #include "ui/text.h"
@@ -41,17 +40,10 @@
 namespace fb::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 struct Options {
     std::uint32_t accounts = 10000;
     std::string dir = "/tmp/fb_positions_bench";
 };
-
-[[noreturn]] void die(const std::string& what) {
-    std::fprintf(stderr, "fb_positions_bench: %s\n", what.c_str());
-    std::exit(2);
-}
 
 const char* const kCurrencies[] = {"RUR", "USD", "EUR", "GBP", "CHF", "JPY"};
 
@@ -59,15 +51,9 @@ const char* const kCurrencies[] = {"RUR", "USD", "EUR", "GBP", "CHF", "JPY"};
 double fill(const Options& o) {
     std::filesystem::remove(o.dir + "/!sby.tps");
     const auto start = Clock::now();
-    dict::FileUse use(dict::FileId::SBY);
-    dict::FileManager& f = use.file();
-    if (!f.ensure_open()) die("the accounts file did not open");
-    tps::TableTransaction tx;
-    if (!tx.logout(std::chrono::seconds(2), {&f.table()}).ok()) die("no transaction");
-    dict::SbyRecord& r = dict::thread_records().SBY;
     const std::string active = ui::ansi("А"), passive = ui::ansi("П");
-    for (std::uint32_t i = 1; i <= o.accounts; ++i) {
-        r.clear();
+    fill_file(dict::FileId::SBY, o.accounts, [&](dict::ThreadRecords& records, std::uint32_t i) {
+        dict::SbyRecord& r = records.SBY;
         r.set_KOD(i);
         r.set_NOM(std::to_string(i));
         r.set_NAME(ui::ansi("Счет учета N" + std::to_string(i)));
@@ -86,11 +72,8 @@ double fill(const Options& o) {
         r.set_KRE(is_passive ? own : other);
         r.set_DEBR((is_passive ? other : own) * rate);
         r.set_KRER((is_passive ? own : other) * rate);
-        f.to_engine();
-        if (!f.table().add().ok()) die("adding account " + std::to_string(i) + " failed");
-    }
-    if (!tx.commit().ok()) die("the commit failed");
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    });
+    return seconds_since(start);
 }
 
 // The window thread's SBY manager, published by the procedure when it starts.
@@ -119,12 +102,7 @@ class Bench {
                  const std::function<std::size_t()>& rows = {}) {
         dict::FileManager* before_manager = g_accounts;
         const std::uint64_t before = before_manager ? before_manager->reads() : 0;
-        poller_.start();
-        const auto start = Clock::now();
-        const std::string error = body();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        const double wait = poller_.stop();
-        if (!error.empty()) die(action + ": " + error);
+        const ActionTime t = time_action(poller_, action, body);
         // Read after the window settled: its thread waits for input, and the
         // desktop's lock orders its counts before this read.
         dict::FileManager* m = g_accounts;
@@ -133,19 +111,15 @@ class Bench {
                   .rows = rows                        ? std::to_string(rows())
                           : driver_.find("?Browse:1") ? std::to_string(driver_.rows().size())
                                                       : std::string("-"),
-                  .ms = ms,
-                  .wait_ms = wait};
+                  .ms = t.ms,
+                  .wait_ms = t.view_wait_ms};
         figures_.push_back(f);
     }
 
     void print(const Options& o, double fill_s) const {
         std::printf("accounts plan: %u accounts, filled in %.3f s\n\n", o.accounts, fill_s);
         const std::vector<int> widths = {34, 13, 13, 11, 14};
-        table_row(widths, {"action", "accounts read", "rows", "time (ms)", "view wait (ms)"});
-        std::string rule = "|";
-        for (int w : widths)
-            rule += std::string(static_cast<std::size_t>(w) + 2, '-') + "|";
-        std::printf("%s\n", rule.c_str());
+        table_head(widths, {"action", "accounts read", "rows", "time (ms)", "view wait (ms)"});
         for (const Figures& f : figures_)
             table_row(widths, {f.action, std::to_string(f.reads), f.rows, fixed(f.ms, 3),
                                fixed(f.wait_ms, 3)});
@@ -156,10 +130,6 @@ class Bench {
     ViewPoller poller_;
     std::vector<Figures> figures_;
 };
-
-void check(const std::string& error) {
-    if (!error.empty()) die(error);
-}
 
 int run(const Options& o) {
     std::filesystem::create_directories(o.dir);
@@ -232,18 +202,10 @@ int run(const Options& o) {
 
 int main(int argc, char** argv) {
     fb::bench::Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool more = i + 1 < argc;
-        if (a == "--accounts" && more) {
-            o.accounts = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        } else if (a == "--dir" && more) {
-            o.dir = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: fb_positions_bench [--accounts N] [--dir FOLDER]\n");
-            return 1;
-        }
-    }
+    fb::bench::CommandLine args("fb_positions_bench", "[--accounts N] [--dir FOLDER]");
+    args.number("--accounts", o.accounts);
+    args.text("--dir", o.dir);
+    if (!args.parse(argc, argv)) return 1;
     if (o.accounts < 10) o.accounts = 10;
     return fb::bench::run(o);
 }

@@ -14,18 +14,20 @@
 // that stand posted, and every operation is in the state its program left
 // it in; otherwise the run fails.
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "bench/child_process.h"
+#include "bench/data_files.h"
+#include "bench/program.h"
+#include "bench/table.h"
 #include "dictionary/error_reporter.h"
 #include "dictionary/file_use.h"
 #include "dictionary/globals.h"
@@ -33,12 +35,9 @@
 #include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 #include "journal/posting.h"
-#include "tps/table_transaction.h"
 
 namespace fb::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Options {
     std::uint32_t posts = 1000;
@@ -54,18 +53,9 @@ constexpr const char* kCredit = "200";
 // The engine's code for a transaction that could not start in time.
 constexpr int kTransactionNotStarted = 48;
 
-[[noreturn]] void die(const std::string& what) {
-    std::fprintf(stderr, "fb_posting_bench: %s\n", what.c_str());
-    std::exit(2);
-}
-
 // Amounts in whole kopecks, different for every operation.
 std::int64_t kopecks_of(std::uint32_t kod) {
     return 1 + static_cast<std::int64_t>(kod) * 7919 % 1000000;
-}
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // The message boxes a program would show, printed instead.
@@ -91,7 +81,6 @@ void fill(const Options& o) {
     for (const char* suffix : {"!sby.tps", "!jop.tps", "tps.tcf"})
         std::filesystem::remove(o.dir + "/" + suffix);
     dict::FileUse sby(dict::FileId::SBY);
-    dict::FileUse jop(dict::FileId::JOP);
     dict::ThreadRecords& r = dict::thread_records();
     for (const std::string_view nom : {kDebit, kCredit}) {
         r.SBY.clear();
@@ -100,30 +89,23 @@ void fill(const Options& o) {
         r.SBY.set_VAL("RUR");
         if (!sby.file().insert()) die("adding an account failed");
     }
-    dict::FileManager& f = jop.file();
-    if (!f.ensure_open()) die("the journal did not open");
-    tps::TableTransaction tx;
-    if (!tx.logout(std::chrono::seconds(2), {&f.table()}).ok()) die("no transaction");
-    for (std::uint32_t kod = 1; kod <= 3 * o.posts; ++kod) {
+    fill_file(dict::FileId::JOP, 3 * o.posts, [](dict::ThreadRecords& records, std::uint32_t kod) {
         const double amount = static_cast<double>(kopecks_of(kod)) / 100;
-        r.JOP.clear();
-        r.JOP.set_KOD(kod);
-        r.JOP.set_DATE1(static_cast<std::int32_t>(80000 + kod % 3000));
-        r.JOP.set_K_OP(2);
-        r.JOP.set_DEB(kDebit);
-        r.JOP.set_KRE(kCredit);
-        r.JOP.set_VAL("RUR");
-        r.JOP.set_KURS(1);
-        r.JOP.set_SUMMA_V(amount);
-        r.JOP.set_SUMMA(amount);
-        r.JOP.set_K_GTV(1);
-        r.JOP.set_K_TOV(1);
-        r.JOP.set_K_PRO(1);
-        r.JOP.set_K_STR(1);
-        f.to_engine();
-        if (!f.table().add().ok()) die("adding an operation failed");
-    }
-    if (!tx.commit().ok()) die("the commit failed");
+        dict::JopRecord& op = records.JOP;
+        op.set_KOD(kod);
+        op.set_DATE1(static_cast<std::int32_t>(80000 + kod % 3000));
+        op.set_K_OP(2);
+        op.set_DEB(kDebit);
+        op.set_KRE(kCredit);
+        op.set_VAL("RUR");
+        op.set_KURS(1);
+        op.set_SUMMA_V(amount);
+        op.set_SUMMA(amount);
+        op.set_K_GTV(1);
+        op.set_K_TOV(1);
+        op.set_K_PRO(1);
+        op.set_K_STR(1);
+    });
 }
 
 // Reads each operation of [from, to] into the form's buffer and posts (or
@@ -172,42 +154,16 @@ int run_child(const Options& o) {
 }
 
 // A posting program: started now, posting [from, to] once go_fd reaches its
-// end; what it prints comes back through `out`.
-struct Child {
-    pid_t pid = -1;
-    int out = -1;
-};
-
-Child start_child(const Options& o, std::uint32_t from, std::uint32_t to, int go_fd) {
-    int out[2];
-    if (pipe(out) != 0) die("pipe failed");
-    const pid_t pid = fork();
-    if (pid < 0) die("fork failed");
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        const std::string f = std::to_string(from), t = std::to_string(to),
-                          g = std::to_string(go_fd);
-        execl("/proc/self/exe", "fb_posting_bench", "--child", f.c_str(), t.c_str(), g.c_str(),
-              "--dir", o.dir.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    return {pid, out[0]};
+// end; what it prints comes back through its output.
+ChildProcess start_child(const Options& o, std::uint32_t from, std::uint32_t to, int go_fd) {
+    return start_copy({"fb_posting_bench", "--child", std::to_string(from), std::to_string(to),
+                       std::to_string(go_fd), "--dir", o.dir});
 }
 
 // The child's own time and its retries, once it has ended.
-void wait_child(const Child& c, double& seconds, std::uint32_t& retries) {
+void wait_child(const ChildProcess& c, double& seconds, std::uint32_t& retries) {
     std::string text;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(c.out, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(c.out);
-    int status = 0;
-    if (waitpid(c.pid, &status, 0) != c.pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        die("a posting program failed");
+    if (!finish_copy(c, text)) die("a posting program failed");
     if (std::sscanf(text.c_str(), "%lf %u", &seconds, &retries) != 2)
         die("a posting program reported nothing");
 }
@@ -244,9 +200,12 @@ void verify(const Options& o) {
                  static_cast<double>(posted_sum) / 100);
 }
 
+const std::vector<int> kWidths = {44, 6, 8, 8, 7, 7};
+
 void line(const std::string& scenario, std::uint32_t posts, double seconds, std::uint32_t retries) {
-    std::printf("| %-44s | %6u | %8.3f | %8.1f | %7.2f | %7u |\n", scenario.c_str(), posts, seconds,
-                posts / seconds, 1000 * seconds / posts, retries);
+    table_row(kWidths,
+              {scenario, std::to_string(posts), fixed(seconds, 3), fixed(posts / seconds, 1),
+               fixed(1000 * seconds / posts, 2), std::to_string(retries)});
 }
 
 int run(const Options& o) {
@@ -264,8 +223,8 @@ int run(const Options& o) {
     if (pipe(go) != 0) die("pipe failed");
     // Only the reading end reaches the children.
     if (fcntl(go[1], F_SETFD, FD_CLOEXEC) != 0) die("fcntl failed");
-    const Child a = start_child(o, o.posts + 1, 2 * o.posts, go[0]);
-    const Child b = start_child(o, 2 * o.posts + 1, 3 * o.posts, go[0]);
+    const ChildProcess a = start_child(o, o.posts + 1, 2 * o.posts, go[0]);
+    const ChildProcess b = start_child(o, 2 * o.posts + 1, 3 * o.posts, go[0]);
     close(go[0]);
     const auto pair_start = Clock::now();
     close(go[1]);  // both start now
@@ -276,11 +235,7 @@ int run(const Options& o) {
     const double pair = seconds_since(pair_start);
 
     verify(o);
-    std::printf("| %-44s | %6s | %8s | %8s | %7s | %7s |\n", "scenario", "posts", "time (s)",
-                "posts/s", "ms/post", "retries");
-    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(8, '-').c_str(),
-                std::string(10, '-').c_str(), std::string(10, '-').c_str(),
-                std::string(9, '-').c_str(), std::string(9, '-').c_str());
+    table_head(kWidths, {"scenario", "posts", "time (s)", "posts/s", "ms/post", "retries"});
     line("one program posting", o.posts, single, single_retries);
     line("one program un-posting", o.posts, back, back_retries);
     line("two programs posting to one account, together", 2 * o.posts, pair, a_retries + b_retries);
@@ -289,33 +244,22 @@ int run(const Options& o) {
     return 0;
 }
 
-Options parse(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool more = i + 1 < argc;
-        if (a == "--posts" && more) {
-            o.posts = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        } else if (a == "--dir" && more) {
-            o.dir = argv[++i];
-        } else if (a == "--child" && i + 3 < argc) {
-            o.child = true;
-            o.from = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-            o.to = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-            o.go_fd = std::atoi(argv[++i]);
-        } else {
-            die("usage: fb_posting_bench [--posts N] [--dir FOLDER]");
-        }
-    }
-    if (o.posts == 0) die("--posts must be at least 1");
-    return o;
-}
-
 }  // namespace
 }  // namespace fb::bench
 
 int main(int argc, char** argv) {
-    const fb::bench::Options o = fb::bench::parse(argc, argv);
+    fb::bench::Options o;
+    fb::bench::CommandLine args("fb_posting_bench", "[--posts N] [--dir FOLDER]");
+    args.number("--posts", o.posts);
+    args.text("--dir", o.dir);
+    args.option("--child", 3, [&o](char** values) {
+        o.child = true;
+        o.from = static_cast<std::uint32_t>(std::strtoul(values[0], nullptr, 10));
+        o.to = static_cast<std::uint32_t>(std::strtoul(values[1], nullptr, 10));
+        o.go_fd = std::atoi(values[2]);
+    });
+    if (!args.parse(argc, argv)) return 2;
+    if (o.posts == 0) fb::bench::die("--posts must be at least 1");
     fb::dict::globals().set_database_path(o.dir + "/");
     return o.child ? fb::bench::run_child(o) : fb::bench::run(o);
 }

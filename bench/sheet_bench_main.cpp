@@ -18,32 +18,30 @@
 // run before filled in FOLDER (with the same --ops and --accounts).
 #include <sqlite3.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 
+#include "bench/data_files.h"
 #include "bench/jop_rows.h"
-#include "bench/window_bench.h"
+#include "bench/program.h"
+#include "bench/sqlite_db.h"
+#include "bench/table.h"
 #include "dictionary/day_number.h"
-#include "dictionary/file_use.h"
 #include "dictionary/globals.h"
 #include "dictionary/recording_message_box.h"
 #include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 #include "platform/codepage.h"
 #include "reports/balance_rebuild.h"
-#include "tps/table_transaction.h"
 
 namespace fb::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using dict::FileId;
 
 struct Options {
@@ -53,84 +51,26 @@ struct Options {
     bool reuse = false;  // build over the books a run before filled
 };
 
-[[noreturn]] void die(const std::string& what) {
-    std::fprintf(stderr, "fb_sheet_bench: %s\n", what.c_str());
-    std::exit(2);
-}
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string account_number(std::uint64_t i) {
-    return std::to_string(1000 + i);
-}
-
-// Account i of the plan: every third one passive, every tenth in dollars.
-const char* type_of(std::uint32_t i) {
-    return i % 3 == 0 ? "П" : "А";
-}
-
 // Operation i: the engine benchmark's row, between two accounts of the
 // plan, posted unless i is a multiple of ten.
 JopRow operation(std::uint32_t i, std::uint32_t accounts) {
     JopRow row = make_row(i);
     Random r(0xBA1A0000ULL + i);
-    row.deb = account_number(1 + r.below(accounts));
-    row.kre = account_number(1 + r.below(accounts));
+    row.deb = plan_number(1 + r.below(accounts));
+    row.kre = plan_number(1 + r.below(accounts));
     row.r_long1 = i % 10 == 0 ? 0 : 1;
     return row;
 }
 
 // --- Our side -------------------------------------------------------------------------
 
-// Adds `count` rows to a file in one transaction; `fill` sets row i (from 1).
-void fill_file(FileId file, std::uint32_t count,
-               const std::function<void(dict::ThreadRecords&, std::uint32_t)>& fill) {
-    dict::FileUse use(file);
-    dict::FileManager& f = use.file();
-    if (!f.ensure_open()) die("a file did not open");
-    tps::TableTransaction tx;
-    if (!tx.logout(std::chrono::seconds(2), {&f.table()}).ok()) die("no transaction");
-    for (std::uint32_t i = 1; i <= count; ++i) {
-        dict::clear_record(file, dict::thread_records().bytes(file).data());
-        fill(dict::thread_records(), i);
-        f.to_engine();
-        if (!f.table().add().ok()) die("adding row " + std::to_string(i) + " failed");
-    }
-    if (!tx.commit().ok()) die("the commit failed");
-}
-
 double fill_ours(const std::string& dir, const Options& o) {
     std::filesystem::create_directories(dir);
     dict::globals().set_database_path(dir + "/");
     const auto start = Clock::now();
-    fill_file(FileId::SBY, o.accounts, [](dict::ThreadRecords& r, std::uint32_t i) {
-        r.SBY.set_KOD(i);
-        r.SBY.set_NOM(account_number(i));
-        r.SBY.set_NAME(platform::utf8_to_ansi("Счет учета N" + std::to_string(i)));
-        r.SBY.set_PRI(platform::utf8_to_ansi(type_of(i)));
-        r.SBY.set_VAL(i % 10 == 0 ? "USD" : "RUR");
-    });
+    fill_plan(o.accounts);
     fill_file(FileId::JOP, o.ops, [&](dict::ThreadRecords& r, std::uint32_t i) {
-        const JopRow row = operation(i, o.accounts);
-        dict::JopRecord& op = r.JOP;
-        op.set_KOD(row.kod);
-        op.set_DATE1(row.day);
-        op.set_K_OP(row.k_op);
-        op.set_DEB(row.deb);
-        op.set_KRE(row.kre);
-        op.set_VAL(platform::utf8_to_ansi(row.val));
-        op.set_KURS(row.kurs);
-        op.set_SUMMA_V(row.summa_v);
-        op.set_SUMMA(row.summa);
-        op.set_K_GTV(row.k_gtv);
-        op.set_K_TOV(row.k_tov);
-        op.set_K_PRO(row.k_pro);
-        op.set_K_STR(row.k_str);
-        op.set_NAME(platform::utf8_to_ansi(row.name));
-        op.set_R_LONG1(row.r_long1);
-        op.set_R_STR1(platform::utf8_to_ansi(row.r_str1));
+        fill_record(r.JOP, operation(i, o.accounts));
     });
     return seconds_since(start);
 }
@@ -157,16 +97,8 @@ Sheet sheet_ours() {
 
 // --- SQLite ---------------------------------------------------------------------------
 
+// The plan and the sheet, beside the jop table (kJopSchema).
 constexpr const char* kSchema =
-    "CREATE TABLE jop(kod INTEGER NOT NULL, date1 INTEGER, k_op INTEGER, deb TEXT, kre TEXT,"
-    " val TEXT, kurs REAL, summa_v REAL, summa REAL, k_gtv INTEGER, k_tov INTEGER,"
-    " k_pro INTEGER, k_str INTEGER, name TEXT, r_long1 INTEGER, r_long2 INTEGER,"
-    " r_real1 REAL, r_real2 REAL, r_str1 TEXT, r_str2 TEXT);"
-    "CREATE UNIQUE INDEX jop_key1 ON jop(kod);"
-    "CREATE INDEX jop_key2 ON jop(date1);"
-    "CREATE INDEX jop_key3 ON jop(summa);"
-    "CREATE INDEX jop_key4 ON jop(k_gtv);"
-    "CREATE INDEX jop_key5 ON jop(k_str);"
     "CREATE TABLE sby(kod INTEGER NOT NULL, pri TEXT, nom TEXT, name TEXT, val TEXT,"
     " deb REAL, kre REAL, debr REAL, krer REAL, r_long1 INTEGER, r_str1 TEXT);"
     "CREATE UNIQUE INDEX sby_key1 ON sby(kod);"
@@ -209,117 +141,71 @@ constexpr const char* kBuild =
     " SUM(sign * v), SUM(sign * r), SUM(sign * r)"
     " FROM signed GROUP BY pri, nom;";
 
-class Sqlite {
-  public:
-    explicit Sqlite(const std::string& path) {
-        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) die("sqlite open");
-        exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
-    }
-    ~Sqlite() { sqlite3_close(db_); }
-    Sqlite(const Sqlite&) = delete;
-    Sqlite& operator=(const Sqlite&) = delete;
-
-    void exec(const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK)
-            die(std::string("sqlite: ") + (error ? error : "?"));
-    }
-    sqlite3_stmt* prepare(const char* sql, const char** tail = nullptr) {
+// Runs each statement of `sql` with ?1 and ?2 bound where they occur.
+void run_bound(SqliteDb& db, const char* sql, std::int64_t one, std::int64_t two) {
+    const char* next = sql;
+    while (next && *next) {
+        const char* tail = nullptr;
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &s, tail) != SQLITE_OK)
-            die(std::string("sqlite prepare: ") + sqlite3_errmsg(db_));
-        return s;
-    }
-    // Runs each statement of `sql` with ?1 and ?2 bound where they occur.
-    void run(const char* sql, std::int64_t one, std::int64_t two) {
-        const char* next = sql;
-        while (next && *next) {
-            const char* tail = nullptr;
-            sqlite3_stmt* s = prepare(next, &tail);
-            if (s) {
-                if (sqlite3_bind_parameter_count(s) >= 1) sqlite3_bind_int64(s, 1, one);
-                if (sqlite3_bind_parameter_count(s) >= 2) sqlite3_bind_int64(s, 2, two);
-                int rc;
-                while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-                }
-                if (rc != SQLITE_DONE) die(std::string("sqlite step: ") + sqlite3_errmsg(db_));
-                sqlite3_finalize(s);
+        if (sqlite3_prepare_v2(db.get(), next, -1, &s, &tail) != SQLITE_OK)
+            die(std::string("sqlite: prepare: ") + sqlite3_errmsg(db.get()));
+        if (s) {
+            if (sqlite3_bind_parameter_count(s) >= 1) sqlite3_bind_int64(s, 1, one);
+            if (sqlite3_bind_parameter_count(s) >= 2) sqlite3_bind_int64(s, 2, two);
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             }
-            next = tail;
+            if (rc != SQLITE_DONE) die(std::string("sqlite step: ") + sqlite3_errmsg(db.get()));
+            sqlite3_finalize(s);
         }
+        next = tail;
     }
-    sqlite3* db() { return db_; }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
+}
 
 void bind_text(sqlite3_stmt* s, int i, const std::string& text) {
     sqlite3_bind_text(s, i, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
 double fill_sqlite(const std::string& path, const Options& o) {
-    std::filesystem::remove(path);
-    std::filesystem::remove(path + "-journal");
+    remove_database(path);
     const auto start = Clock::now();
-    Sqlite db(path);
+    SqliteDb db(path);
+    db.exec(kJopSchema);
     db.exec(kSchema);
     db.exec("BEGIN");
     sqlite3_stmt* account =
         db.prepare("INSERT INTO sby(kod, pri, nom, name, val) VALUES(?,?,?,?,?)");
     for (std::uint32_t i = 1; i <= o.accounts; ++i) {
         sqlite3_bind_int64(account, 1, i);
-        bind_text(account, 2, type_of(i));
-        bind_text(account, 3, account_number(i));
-        bind_text(account, 4, "Счет учета N" + std::to_string(i));
-        bind_text(account, 5, i % 10 == 0 ? "USD" : "RUR");
+        bind_text(account, 2, plan_type(i));
+        bind_text(account, 3, plan_number(i));
+        bind_text(account, 4, plan_name(i));
+        bind_text(account, 5, plan_currency(i));
         if (sqlite3_step(account) != SQLITE_DONE) die("sqlite insert sby");
         sqlite3_reset(account);
     }
-    sqlite3_finalize(account);
-    sqlite3_stmt* insert =
-        db.prepare("INSERT INTO jop VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    sqlite3_stmt* insert = db.prepare(kJopInsert);
     for (std::uint32_t i = 1; i <= o.ops; ++i) {
         const JopRow r = operation(i, o.accounts);
-        sqlite3_bind_int64(insert, 1, r.kod);
-        sqlite3_bind_int64(insert, 2, r.day);
-        sqlite3_bind_int64(insert, 3, r.k_op);
-        bind_text(insert, 4, r.deb);
-        bind_text(insert, 5, r.kre);
-        bind_text(insert, 6, r.val);
-        sqlite3_bind_double(insert, 7, r.kurs);
-        sqlite3_bind_double(insert, 8, r.summa_v);
-        sqlite3_bind_double(insert, 9, r.summa);
-        sqlite3_bind_int64(insert, 10, r.k_gtv);
-        sqlite3_bind_int64(insert, 11, r.k_tov);
-        sqlite3_bind_int64(insert, 12, r.k_pro);
-        sqlite3_bind_int64(insert, 13, r.k_str);
-        bind_text(insert, 14, r.name);
-        sqlite3_bind_int64(insert, 15, r.r_long1);
-        sqlite3_bind_int64(insert, 16, r.r_long2);
-        sqlite3_bind_double(insert, 17, r.r_real1);
-        sqlite3_bind_double(insert, 18, r.r_real2);
-        bind_text(insert, 19, r.r_str1);
-        bind_text(insert, 20, r.r_str2);
+        bind_row(insert, r);
         if (sqlite3_step(insert) != SQLITE_DONE) die("sqlite insert jop");
         sqlite3_reset(insert);
     }
-    sqlite3_finalize(insert);
     db.exec("COMMIT");
     return seconds_since(start);
 }
 
 double build_sqlite(const std::string& path, const reports::BalanceRange& range) {
     const auto start = Clock::now();
-    Sqlite db(path);
+    SqliteDb db(path);
     db.exec("BEGIN");
-    db.run(kBuild, range.from, range.to);
+    run_bound(db, kBuild, range.from, range.to);
     db.exec("COMMIT");
     return seconds_since(start);
 }
 
 Sheet sheet_sqlite(const std::string& path) {
-    Sqlite db(path);
+    SqliteDb db(path);
     sqlite3_stmt* s = db.prepare("SELECT * FROM bal ORDER BY pri, nom");
     Sheet out;
     while (sqlite3_step(s) == SQLITE_ROW) {
@@ -329,7 +215,6 @@ Sheet sheet_sqlite(const std::string& path) {
         out[{reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
              reinterpret_cast<const char*>(sqlite3_column_text(s, 1))}] = a;
     }
-    sqlite3_finalize(s);
     return out;
 }
 
@@ -383,15 +268,11 @@ int run(const Options& o) {
 
     const std::vector<int> widths = {40, 12, 12, 6, 6};
     const auto row = [&](const std::string& what, double e, double q, double target) {
-        const double ratio = q > 0 ? e / q : 0;
-        table_row(widths, {what, fixed(e, 3), fixed(q, 3), fixed(ratio, 2),
-                           std::string(ratio <= target ? "" : "! ") + fixed(target, 2)});
+        comparison_row(widths, what, e, q, target, 3);
     };
     std::printf("operations: %u (read by the build: %lld), accounts: %u, rows built: %zu\n\n",
                 o.ops, static_cast<long long>(read), o.accounts, sheet_e.size());
-    table_row(widths, {"scenario", "engine", "sqlite", "ratio", "target"});
-    table_row(widths, {std::string(40, '-'), std::string(12, '-'), std::string(12, '-'),
-                       std::string(6, '-'), std::string(6, '-')});
+    table_head(widths, {"scenario", "engine", "sqlite", "ratio", "target"});
     row("fill the books, one transaction (s)", fill_e, fill_q, 99);
     row("build the sheet (s)", build_e[0], build_q[0], 1);
     row("build the sheet again (s)", build_e[1], build_q[1], 1);
@@ -403,23 +284,12 @@ int run(const Options& o) {
 
 int main(int argc, char** argv) {
     fb::bench::Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (a == "--ops" && has_value) {
-            o.ops = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        } else if (a == "--accounts" && has_value) {
-            o.accounts = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        } else if (a == "--dir" && has_value) {
-            o.dir = argv[++i];
-        } else if (a == "--reuse") {
-            o.reuse = true;
-        } else {
-            std::fprintf(
-                stderr,
-                "usage: fb_sheet_bench [--ops N] [--accounts N] [--dir FOLDER] [--reuse]\n");
-            return 2;
-        }
-    }
+    fb::bench::CommandLine args("fb_sheet_bench",
+                                "[--ops N] [--accounts N] [--dir FOLDER] [--reuse]");
+    args.number("--ops", o.ops);
+    args.number("--accounts", o.accounts);
+    args.text("--dir", o.dir);
+    args.flag("--reuse", o.reuse);
+    if (!args.parse(argc, argv)) return 2;
     return fb::bench::run(o);
 }

@@ -6,23 +6,11 @@
 #include <vector>
 
 #include "bench/jop_rows.h"
+#include "bench/sqlite_db.h"
 
 namespace fb::bench {
 
 namespace {
-
-constexpr const char* kSchema =
-    "CREATE TABLE jop(kod INTEGER NOT NULL, date1 INTEGER, k_op INTEGER, deb TEXT, kre TEXT,"
-    " val TEXT, kurs REAL, summa_v REAL, summa REAL, k_gtv INTEGER, k_tov INTEGER,"
-    " k_pro INTEGER, k_str INTEGER, name TEXT, r_long1 INTEGER, r_long2 INTEGER,"
-    " r_real1 REAL, r_real2 REAL, r_str1 TEXT, r_str2 TEXT);"
-    "CREATE UNIQUE INDEX jop_key1 ON jop(kod);"
-    "CREATE INDEX jop_key2 ON jop(date1);"
-    "CREATE INDEX jop_key3 ON jop(summa);"
-    "CREATE INDEX jop_key4 ON jop(k_gtv);"
-    "CREATE INDEX jop_key5 ON jop(k_str);";
-
-constexpr const char* kInsert = "INSERT INTO jop VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 
 class Statement {
   public:
@@ -49,19 +37,16 @@ class SqliteSide final : public Side {
 
     bool create() override {
         close();
-        std::filesystem::remove(path_);
-        std::filesystem::remove(path_ + "-journal");
-        if (sqlite3_open(path_.c_str(), &db_) != SQLITE_OK) return fail("open");
-        if (!exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;")) return false;
-        if (!exec(kSchema)) return false;
-        return insert_.prepare(db_, kInsert) || sql_fail("prepare insert");
+        remove_database(path_);
+        if (std::string e; !open_durable(path_, db_, e)) return fail(e);
+        if (!exec(kJopSchema)) return false;
+        return insert_.prepare(db_, kJopInsert) || sql_fail("prepare insert");
     }
 
     bool open() override {
         close();
-        if (sqlite3_open(path_.c_str(), &db_) != SQLITE_OK) return fail("open");
-        if (!exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;")) return false;
-        return insert_.prepare(db_, kInsert) || sql_fail("prepare insert");
+        if (std::string e; !open_durable(path_, db_, e)) return fail(e);
+        return insert_.prepare(db_, kJopInsert) || sql_fail("prepare insert");
     }
 
     bool durable_adds(std::uint32_t first, std::uint32_t count) override {
@@ -160,30 +145,7 @@ class SqliteSide final : public Side {
     bool add(std::uint32_t i) {
         const JopRow row = make_row(i);
         sqlite3_stmt* s = insert_.get();
-        int c = 1;
-        sqlite3_bind_int64(s, c++, row.kod);
-        sqlite3_bind_int64(s, c++, row.day);
-        sqlite3_bind_int(s, c++, row.k_op);
-        sqlite3_bind_text(s, c++, row.deb.data(), static_cast<int>(row.deb.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, c++, row.kre.data(), static_cast<int>(row.kre.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, c++, row.val.data(), static_cast<int>(row.val.size()), SQLITE_STATIC);
-        sqlite3_bind_double(s, c++, row.kurs);
-        sqlite3_bind_double(s, c++, row.summa_v);
-        sqlite3_bind_double(s, c++, row.summa);
-        sqlite3_bind_int(s, c++, row.k_gtv);
-        sqlite3_bind_int(s, c++, row.k_tov);
-        sqlite3_bind_int(s, c++, row.k_pro);
-        sqlite3_bind_int(s, c++, row.k_str);
-        sqlite3_bind_text(s, c++, row.name.data(), static_cast<int>(row.name.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_int(s, c++, row.r_long1);
-        sqlite3_bind_int(s, c++, row.r_long2);
-        sqlite3_bind_double(s, c++, row.r_real1);
-        sqlite3_bind_double(s, c++, row.r_real2);
-        sqlite3_bind_text(s, c++, row.r_str1.data(), static_cast<int>(row.r_str1.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_text(s, c++, row.r_str2.data(), static_cast<int>(row.r_str2.size()),
-                          SQLITE_STATIC);
+        bind_row(s, row);
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
         return rc == SQLITE_DONE || sql_fail("insert");

@@ -10,7 +10,7 @@
 // so the opening balance covers nineteen years of operations. The engine's
 // files are the program's own (JOP with its five keys, the accounts plan
 // SBY); SQLite has a table with the same columns and the five equivalent
-// indexes (as sqlite_side.cpp), and answers with the equivalent queries.
+// indexes (sqlite_db.h), and answers with the equivalent queries.
 //
 // Measured, each the best of --runs runs after one unmeasured run:
 //   - the plain rules (reports/statement.h): the statement's rows (read
@@ -28,6 +28,7 @@
 // The two sides' rows and sums must agree, or the run fails.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,18 +38,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/data_files.h"
 #include "bench/jop_rows.h"
+#include "bench/program.h"
+#include "bench/sqlite_db.h"
 #include "bench/window_bench.h"
 #include "dictionary/day_number.h"
 #include "dictionary/file_use.h"
 #include "dictionary/globals.h"
 #include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
-#include "platform/codepage.h"
 #include "reports/statement.h"
 #include "reports/wip_form.h"
 #include "reports/wip_tab.h"
-#include "tps/table_transaction.h"
 #include "ui/file_row_source.h"
 #include "ui/headless_driver.h"
 #include "ui/procedure.h"
@@ -57,7 +59,6 @@
 namespace fb::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using dict::FileId;
 
 struct Options {
@@ -70,15 +71,6 @@ struct Options {
 
 constexpr const char* kAccount = "50";
 constexpr int kPage = 12;  // rows the statement's list shows
-
-[[noreturn]] void die(const std::string& what) {
-    std::fprintf(stderr, "fb_statement_bench: %s\n", what.c_str());
-    std::exit(2);
-}
-
-double since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Row i of the data: the engine benchmark's, in "RUR" for roubles, 19 of 20 posted.
 JopRow row_of(std::uint32_t i) {
@@ -108,50 +100,11 @@ void fill_engine(const std::string& dir, std::uint32_t rows) {
             if (!sby.file().insert()) die("an account was not added");
         }
     }
-    dict::FileUse use(FileId::JOP);
-    dict::FileManager& f = use.file();
-    if (!f.ensure_open()) die("JOP did not open");
-    tps::TableTransaction tx;
-    if (!tx.logout(std::chrono::seconds(2), {&f.table()}).ok()) die("no transaction");
-    dict::JopRecord& op = dict::thread_records().JOP;
-    for (std::uint32_t i = 1; i <= rows; ++i) {
-        const JopRow r = row_of(i);
-        op.clear();
-        op.set_KOD(r.kod);
-        op.set_DATE1(r.day);
-        op.set_K_OP(r.k_op);
-        op.set_DEB(platform::utf8_to_ansi(r.deb));
-        op.set_KRE(platform::utf8_to_ansi(r.kre));
-        op.set_VAL(platform::utf8_to_ansi(r.val));
-        op.set_KURS(r.kurs);
-        op.set_SUMMA_V(r.summa_v);
-        op.set_SUMMA(r.summa);
-        op.set_K_GTV(r.k_gtv);
-        op.set_K_TOV(r.k_tov);
-        op.set_K_PRO(r.k_pro);
-        op.set_K_STR(r.k_str);
-        op.set_NAME(platform::utf8_to_ansi(r.name));
-        op.set_R_LONG1(r.r_long1);
-        op.set_R_STR1(platform::utf8_to_ansi(r.r_str1));
-        f.to_engine();
-        if (!f.table().add().ok()) die("adding operation " + std::to_string(i) + " failed");
-    }
-    if (!tx.commit().ok()) die("the commit failed");
+    fill_file(FileId::JOP, rows,
+              [](dict::ThreadRecords& r, std::uint32_t i) { fill_record(r.JOP, row_of(i)); });
 }
 
 // --- SQLite -------------------------------------------------------------------------
-
-// The same columns and the five equivalent indexes as the engine benchmark's SQLite side.
-constexpr const char* kSchema =
-    "CREATE TABLE jop(kod INTEGER NOT NULL, date1 INTEGER, k_op INTEGER, deb TEXT, kre TEXT,"
-    " val TEXT, kurs REAL, summa_v REAL, summa REAL, k_gtv INTEGER, k_tov INTEGER,"
-    " k_pro INTEGER, k_str INTEGER, name TEXT, r_long1 INTEGER, r_long2 INTEGER,"
-    " r_real1 REAL, r_real2 REAL, r_str1 TEXT, r_str2 TEXT);"
-    "CREATE UNIQUE INDEX jop_key1 ON jop(kod);"
-    "CREATE INDEX jop_key2 ON jop(date1);"
-    "CREATE INDEX jop_key3 ON jop(summa);"
-    "CREATE INDEX jop_key4 ON jop(k_gtv);"
-    "CREATE INDEX jop_key5 ON jop(k_str);";
 
 // The row amounts of the statement (reports/statement.h) in SQL: ?3 the
 // account, ?4 its currency.
@@ -167,73 +120,15 @@ constexpr const char* kSums =
     " total(CASE WHEN kre = ?3 THEN summa ELSE 0 END)";
 constexpr const char* kPosted = "r_long1 = 1 AND (deb = ?3 OR kre = ?3)";
 
-class Sqlite {
-  public:
-    ~Sqlite() {
-        for (sqlite3_stmt* s : statements_)
-            sqlite3_finalize(s);
-        if (db_) sqlite3_close(db_);
-    }
-    void open(const std::string& path) {
-        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) die("sqlite: open");
-        exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
-    }
-    void exec(const std::string& sql) {
-        char* message = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return;
-        const std::string text = message ? message : "?";
-        sqlite3_free(message);
-        die("sqlite: " + sql.substr(0, 40) + ": " + text);
-    }
-    sqlite3_stmt* prepare(const std::string& sql) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
-            die(std::string("sqlite: prepare: ") + sqlite3_errmsg(db_));
-        statements_.push_back(s);
-        return s;
-    }
-
-  private:
-    sqlite3* db_ = nullptr;
-    std::vector<sqlite3_stmt*> statements_;
-};
-
-void text(sqlite3_stmt* s, int c, const std::string& value) {
-    sqlite3_bind_text(s, c, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-}
-
 void fill_sqlite(const std::string& path, std::uint32_t rows) {
-    std::filesystem::remove(path);
-    std::filesystem::remove(path + "-journal");
-    Sqlite db;
-    db.open(path);
-    db.exec(kSchema);
-    sqlite3_stmt* insert =
-        db.prepare("INSERT INTO jop VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    remove_database(path);
+    SqliteDb db(path);
+    db.exec(kJopSchema);
+    sqlite3_stmt* insert = db.prepare(kJopInsert);
     db.exec("BEGIN");
     for (std::uint32_t i = 1; i <= rows; ++i) {
         const JopRow r = row_of(i);
-        int c = 1;
-        sqlite3_bind_int64(insert, c++, r.kod);
-        sqlite3_bind_int64(insert, c++, r.day);
-        sqlite3_bind_int(insert, c++, r.k_op);
-        text(insert, c++, r.deb);
-        text(insert, c++, r.kre);
-        text(insert, c++, r.val);
-        sqlite3_bind_double(insert, c++, r.kurs);
-        sqlite3_bind_double(insert, c++, r.summa_v);
-        sqlite3_bind_double(insert, c++, r.summa);
-        sqlite3_bind_int(insert, c++, r.k_gtv);
-        sqlite3_bind_int(insert, c++, r.k_tov);
-        sqlite3_bind_int(insert, c++, r.k_pro);
-        sqlite3_bind_int(insert, c++, r.k_str);
-        text(insert, c++, r.name);
-        sqlite3_bind_int(insert, c++, r.r_long1);
-        sqlite3_bind_int(insert, c++, r.r_long2);
-        sqlite3_bind_double(insert, c++, r.r_real1);
-        sqlite3_bind_double(insert, c++, r.r_real2);
-        text(insert, c++, r.r_str1);
-        text(insert, c++, r.r_str2);
+        bind_row(insert, r);
         if (sqlite3_step(insert) != SQLITE_DONE) die("sqlite: insert");
         sqlite3_reset(insert);
     }
@@ -243,8 +138,7 @@ void fill_sqlite(const std::string& path, std::uint32_t rows) {
 // The statement's queries on SQLite.
 class SqliteStatement {
   public:
-    SqliteStatement(const std::string& path, std::int32_t from, std::int32_t to) {
-        db_.open(path);
+    SqliteStatement(const std::string& path, std::int32_t from, std::int32_t to) : db_(path) {
         const std::string where_range =
             " WHERE date1 BETWEEN ?1 AND ?2 AND " + std::string(kPosted);
         rows_ = db_.prepare("SELECT r_str1, date1, k_op, deb, kre, val, kurs, " +
@@ -302,7 +196,7 @@ class SqliteStatement {
         return t;
     }
 
-    Sqlite db_;
+    SqliteDb db_;
     sqlite3_stmt *rows_ = nullptr, *page_ = nullptr, *totals_ = nullptr, *opening_ = nullptr,
                  *version_ = nullptr;
     std::string text_;
@@ -347,7 +241,7 @@ double best(int runs, const std::function<void()>& body) {
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
         body();
-        b = std::min(b, since(start));
+        b = std::min(b, seconds_since(start));
     }
     return b;
 }
@@ -359,19 +253,9 @@ struct Line {
 
 void print(const std::vector<Line>& lines) {
     const std::vector<int> widths = {44, 12, 12, 6, 6};
-    table_row(widths, {"scenario", "engine", "sqlite", "ratio", "target"});
-    std::string rule = "|";
-    for (int w : widths)
-        rule += std::string(static_cast<std::size_t>(w) + 2, '-') + "|";
-    std::printf("%s\n", rule.c_str());
-    for (const Line& l : lines) {
-        const double ratio = l.sqlite > 0 ? l.engine / l.sqlite : 0;
-        const std::string target = l.target < 0        ? std::string("-")
-                                   : ratio <= l.target ? fixed(l.target, 2)
-                                                       : "! " + fixed(l.target, 2);
-        table_row(widths,
-                  {l.scenario, fixed(l.engine, 4), fixed(l.sqlite, 4), fixed(ratio, 2), target});
-    }
+    table_head(widths, {"scenario", "engine", "sqlite", "ratio", "target"});
+    for (const Line& l : lines)
+        comparison_row(widths, l.scenario, l.engine, l.sqlite, l.target, 4);
 }
 
 int run(const Options& o) {
@@ -379,10 +263,10 @@ int run(const Options& o) {
     const std::string books = o.dir + "/books", sqlite_path = o.dir + "/jop.sqlite";
     auto start = Clock::now();
     fill_engine(books, o.rows);
-    const double engine_fill = since(start);
+    const double engine_fill = seconds_since(start);
     start = Clock::now();
     fill_sqlite(sqlite_path, o.rows);
-    const double sqlite_fill = since(start);
+    const double sqlite_fill = seconds_since(start);
     dict::free_thread_managers();
 
     const std::int32_t from = *dict::day_number(o.year, 1, 1);
@@ -453,9 +337,6 @@ int run(const Options& o) {
         g.REPORT_ERROR = 0;
         ui::HeadlessDriver driver;
         driver.set_settle_timeout(std::chrono::minutes(10));
-        const auto check = [](const std::string& e) {
-            if (!e.empty()) die(e);
-        };
         ViewPoller poller;
         double longest_wait = 0;
         // The best of the timed runs of `act` after one that is not timed;
@@ -468,7 +349,7 @@ int run(const Options& o) {
                 before();
                 const auto at = Clock::now();
                 act();
-                if (i > 0) b = std::min(b, since(at));
+                if (i > 0) b = std::min(b, seconds_since(at));
                 after();
             }
             return b;
@@ -515,26 +396,15 @@ int run(const Options& o) {
 
 int main(int argc, char** argv) {
     fb::bench::Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool more = i + 1 < argc;
-        if (a == "--rows" && more) {
-            o.rows = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        } else if (a == "--year" && more) {
-            o.year = std::atoi(argv[++i]);
-        } else if (a == "--runs" && more) {
-            o.runs = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--dir" && more) {
-            o.dir = argv[++i];
-        } else if (a == "--keep") {
-            o.keep = true;
-        } else {
-            std::fprintf(stderr,
-                         "usage: fb_statement_bench [--rows N] [--year Y] [--runs N] [--dir "
-                         "FOLDER] [--keep]\n");
-            return 1;
-        }
-    }
+    fb::bench::CommandLine args("fb_statement_bench",
+                                "[--rows N] [--year Y] [--runs N] [--dir FOLDER] [--keep]");
+    args.number("--rows", o.rows);
+    args.integer("--year", o.year);
+    args.integer("--runs", o.runs);
+    args.text("--dir", o.dir);
+    args.flag("--keep", o.keep);
+    if (!args.parse(argc, argv)) return 1;
+    o.runs = std::max(1, o.runs);
     if (o.rows < 1000) o.rows = 1000;
     return fb::bench::run(o);
 }

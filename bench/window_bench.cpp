@@ -1,8 +1,8 @@
 #include "bench/window_bench.h"
 
 #include <chrono>
-#include <cstdio>
 
+#include "bench/program.h"
 #include "ui/desktop.h"
 
 namespace fb::bench {
@@ -11,7 +11,6 @@ void ViewPoller::start() {
     longest_ = 0;
     active_ = true;
     thread_ = std::thread([this] {
-        using Clock = std::chrono::steady_clock;
         while (active_) {
             const auto t = Clock::now();
             (void)ui::desktop().views();
@@ -28,27 +27,20 @@ double ViewPoller::stop() {
     return longest_;
 }
 
-std::size_t characters(const std::string& utf8_text) {
-    std::size_t n = 0;
-    for (unsigned char c : utf8_text)
-        n += (c & 0xC0) != 0x80;
-    return n;
+ActionTime time_action(ViewPoller& poller, const std::string& action,
+                       const std::function<std::string()>& body) {
+    poller.start();
+    const auto start = Clock::now();
+    const std::string error = body();
+    ActionTime t;
+    t.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    t.view_wait_ms = poller.stop();
+    if (!error.empty()) die(action + ": " + error);
+    return t;
 }
 
-void table_row(const std::vector<int>& widths, const std::vector<std::string>& cells) {
-    std::string line = "|";
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::size_t w = static_cast<std::size_t>(widths[i]);
-        const std::string pad(w > characters(cells[i]) ? w - characters(cells[i]) : 0, ' ');
-        line += " " + (i == 0 ? cells[i] + pad : pad + cells[i]) + " |";
-    }
-    std::printf("%s\n", line.c_str());
-}
-
-std::string fixed(double value, int decimals) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
+void check(const std::string& error) {
+    if (!error.empty()) die(error);
 }
 
 }  // namespace fb::bench

@@ -1,14 +1,16 @@
 // What the benchmarks that drive the program's windows without a display
 // share: a thread that asks the desktop for the windows' views as the Qt
 // renderer's GUI thread does, keeping its longest wait (a window whose list
-// reads for long must never hold it up), and Markdown table output.
+// reads for long must never hold it up), the timing of one action with it,
+// and (through table.h) Markdown table output.
 #pragma once
 
 #include <atomic>
-#include <cstddef>
+#include <functional>
 #include <string>
 #include <thread>
-#include <vector>
+
+#include "bench/table.h"
 
 namespace fb::bench {
 
@@ -25,14 +27,19 @@ class ViewPoller {
     std::thread thread_;
 };
 
-// Characters of UTF-8 text (what a terminal gives a column).
-std::size_t characters(const std::string& utf8_text);
+// How long one action took and the longest wait for the views meanwhile.
+struct ActionTime {
+    double ms = 0;
+    double view_wait_ms = 0;
+};
 
-// One Markdown table row on standard output: the first cell left-aligned,
-// the others right-aligned, each padded to its width.
-void table_row(const std::vector<int>& widths, const std::vector<std::string>& cells);
+// Runs `body`, an action of the headless driver that returns once the
+// window has settled, with `poller` asking for the views meanwhile. The
+// error it returns ends the run (die(), with the action's name).
+ActionTime time_action(ViewPoller& poller, const std::string& action,
+                       const std::function<std::string()>& body);
 
-// A number with a fixed count of decimals.
-std::string fixed(double value, int decimals);
+// An error of the headless driver ends the run (die()); none does nothing.
+void check(const std::string& error);
 
 }  // namespace fb::bench
