@@ -10,6 +10,7 @@
 
 #include "dictionary/day_number.h"
 #include "journal/jop_tab1.h"
+#include "ui/data_folder_records.h"
 #include "ui/data_folder_test.h"
 #include "ui/form_window.h"
 #include "ui/procedure.h"
@@ -54,47 +55,31 @@ class JournalListTest : public ui::DataFolderTest {
     }
 
     void add_account(const char* nom, const char* name, const char* val) {
-        add(dict::FileId::SBY, [&](dict::ThreadRecords& r) {
-            r.SBY.set_NOM(nom);
-            r.SBY.set_NAME(ui::ansi(name));
-            r.SBY.set_VAL(val);
-            r.SBY.set_PRI(ui::ansi("А"));
-        });
+        ui::test_data::add_account(data_, {.nom = nom, .name = name, .val = val});
     }
     // Participants, counterparties, groups and goods take the next code.
-    void add_participant(const char* name) {
-        add(dict::FileId::STR, [&](dict::ThreadRecords& r) { r.STR.set_NAME1(ui::ansi(name)); });
-    }
-    void add_counterparty(const char* name) {
-        add(dict::FileId::PRD, [&](dict::ThreadRecords& r) { r.PRD.set_NAME1(ui::ansi(name)); });
-    }
-    void add_group(const char* name) {
-        add(dict::FileId::GTV, [&](dict::ThreadRecords& r) { r.GTV.set_NAME1(ui::ansi(name)); });
-    }
+    void add_participant(const char* name) { ui::test_data::add_participant(data_, name); }
+    void add_counterparty(const char* name) { ui::test_data::add_counterparty(data_, name); }
+    void add_group(const char* name) { ui::test_data::add_group(data_, name); }
     void add_goods(const char* name, std::int32_t group) {
-        add(dict::FileId::TVR, [&](dict::ThreadRecords& r) {
-            r.TVR.set_NAME1(ui::ansi(name));
-            r.TVR.set_R_LONG1(group);
-        });
+        ui::test_data::add_goods(data_, name, group);
     }
     // Returns the operation's number.
     std::uint32_t add_op(const Op& o) {
-        return static_cast<std::uint32_t>(add(dict::FileId::JOP, [&](dict::ThreadRecords& r) {
-            r.JOP.set_DATE1(dict::day_number(o.year, o.month, o.day).value_or(0));
-            r.JOP.set_K_OP(o.k_op);
-            r.JOP.set_DEB(o.deb);
-            r.JOP.set_KRE(o.kre);
-            r.JOP.set_VAL(o.val);
-            r.JOP.set_SUMMA_V(o.summa_v);
-            r.JOP.set_KURS(o.kurs);
-            r.JOP.set_SUMMA(o.summa_v * o.kurs);
-            r.JOP.set_K_GTV(o.k_gtv);
-            r.JOP.set_K_TOV(o.k_tov);
-            r.JOP.set_K_PRO(o.k_pro);
-            r.JOP.set_K_STR(o.k_str);
-            r.JOP.set_NAME(ui::ansi(o.name));
-            r.JOP.set_R_LONG1(o.posted);
-        }));
+        return ui::test_data::add_operation(
+            data_, {.date = dict::day_number(o.year, o.month, o.day).value_or(0),
+                    .k_op = o.k_op,
+                    .deb = o.deb,
+                    .kre = o.kre,
+                    .val = o.val,
+                    .summa_v = o.summa_v,
+                    .kurs = o.kurs,
+                    .k_gtv = o.k_gtv,
+                    .k_tov = o.k_tov,
+                    .k_pro = o.k_pro,
+                    .k_str = o.k_str,
+                    .name = o.name,
+                    .posted = o.posted});
     }
 
     // Reads a record of `file` by its first key's code, changes it and writes it back.

@@ -29,6 +29,7 @@
 #include "lists/parties.h"
 #include "platform/clock.h"
 #include "tools/procedures.h"
+#include "ui/data_folder_records.h"
 #include "ui/data_folder_test.h"
 #include "ui/procedure.h"
 #include "ui/request.h"
@@ -41,7 +42,8 @@ struct Operation {
     std::int16_t k_op = 1;
     std::string deb = "50", kre = "10", val = "RUR";
     double summa_v = 100, kurs = 1;
-    std::int32_t k_gtv = 1, k_tov = 1, k_pro = 1, k_str = 1;
+    std::int16_t k_gtv = 1, k_tov = 1, k_pro = 1;
+    std::int32_t k_str = 1;
     std::string name = "Покупка";
     std::int32_t posted = 0;
 };
@@ -75,17 +77,12 @@ class OperationFormTest : public ui::DataFolderTest {
         add_account("50", "А", "Кошелек", "RUR");
         add_account("60", "А", "Карта", "RUR", 0, 0, 0, 500);
         for (const char* name : {"Продукты", "Транспорт", "Связь"})
-            add(dict::FileId::GTV,
-                [&](dict::ThreadRecords& r) { r.GTV.set_NAME1(ui::ansi(name)); });
+            ui::test_data::add_group(data_, name);
         const std::pair<const char*, int> goods[] = {{"Хлеб", 1}, {"Билет", 2}, {"Интернет", 3}};
         for (const auto& [name, group] : goods)
-            add(dict::FileId::TVR, [&](dict::ThreadRecords& r) {
-                r.TVR.set_NAME1(ui::ansi(name));
-                r.TVR.set_R_LONG1(group);
-            });
-        add(dict::FileId::STR,
-            [](dict::ThreadRecords& r) { r.STR.set_NAME1(ui::ansi("Иванов Иван")); });
-        add(dict::FileId::PRD, [](dict::ThreadRecords& r) { r.PRD.set_NAME1(ui::ansi("Рынок")); });
+            ui::test_data::add_goods(data_, name, group);
+        ui::test_data::add_participant(data_, "Иванов Иван");
+        ui::test_data::add_counterparty(data_, "Рынок");
     }
     ~OperationFormTest() override {
         for (const char* name : {"Updatejop", "Updatejop_on", "sby_tab", "sby_tabk", "Updatesby",
@@ -98,38 +95,31 @@ class OperationFormTest : public ui::DataFolderTest {
 
     void add_account(const char* nom, const char* type, const char* name, const char* val,
                      double deb = 0, double kre = 0, double debr = 0, double krer = 0) {
-        add(dict::FileId::SBY, [&](dict::ThreadRecords& r) {
-            r.SBY.set_NOM(nom);
-            r.SBY.set_PRI(ui::ansi(type));
-            r.SBY.set_NAME(ui::ansi(name));
-            r.SBY.set_VAL(val);
-            r.SBY.set_DEB(deb);
-            r.SBY.set_KRE(kre);
-            r.SBY.set_DEBR(debr);
-            r.SBY.set_KRER(krer);
-            r.SBY.set_R_LONG1(1);
-            r.SBY.set_R_STR1("1");
-        });
+        ui::test_data::add_account(data_, {.nom = nom,
+                                           .type = type,
+                                           .name = name,
+                                           .val = val,
+                                           .deb = deb,
+                                           .kre = kre,
+                                           .debr = debr,
+                                           .krer = krer});
     }
 
     // Adds an operation; returns its number.
     std::uint32_t add_operation(const Operation& o) {
-        return static_cast<std::uint32_t>(add(dict::FileId::JOP, [&](dict::ThreadRecords& r) {
-            r.JOP.set_DATE1(o.date ? o.date : day(1, 12, 2026));
-            r.JOP.set_K_OP(o.k_op);
-            r.JOP.set_DEB(o.deb);
-            r.JOP.set_KRE(o.kre);
-            r.JOP.set_VAL(o.val);
-            r.JOP.set_SUMMA_V(o.summa_v);
-            r.JOP.set_KURS(o.kurs);
-            r.JOP.set_SUMMA(o.summa_v * o.kurs);
-            r.JOP.set_K_GTV(static_cast<std::int16_t>(o.k_gtv));
-            r.JOP.set_K_TOV(static_cast<std::int16_t>(o.k_tov));
-            r.JOP.set_K_PRO(static_cast<std::int16_t>(o.k_pro));
-            r.JOP.set_K_STR(o.k_str);
-            r.JOP.set_NAME(ui::ansi(o.name));
-            r.JOP.set_R_LONG1(o.posted);
-        }));
+        return ui::test_data::add_operation(data_, {.date = o.date ? o.date : day(1, 12, 2026),
+                                                    .k_op = o.k_op,
+                                                    .deb = o.deb,
+                                                    .kre = o.kre,
+                                                    .val = o.val,
+                                                    .summa_v = o.summa_v,
+                                                    .kurs = o.kurs,
+                                                    .k_gtv = o.k_gtv,
+                                                    .k_tov = o.k_tov,
+                                                    .k_pro = o.k_pro,
+                                                    .k_str = o.k_str,
+                                                    .name = o.name,
+                                                    .posted = o.posted});
     }
 
     // The stored operation with this number, as the file holds it now.

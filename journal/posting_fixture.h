@@ -20,6 +20,7 @@
 #include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 #include "platform/codepage.h"
+#include "ui/data_folder_records.h"
 
 namespace fb::journal {
 
@@ -48,19 +49,13 @@ struct Turnovers {
 // A complete operation in RUR from `deb` to `kre` (every required field set).
 inline void fill_operation(dict::JopRecord& op, std::string_view deb, std::string_view kre,
                            double amount, std::string_view val = "RUR", double rate = 1) {
-    op.set_DATE1(80000);
-    op.set_K_OP(2);
-    op.set_DEB(deb);
-    op.set_KRE(kre);
-    op.set_VAL(val);
-    op.set_KURS(rate);
-    op.set_SUMMA_V(amount);
-    op.set_SUMMA(amount * rate);
-    op.set_K_GTV(1);
-    op.set_K_TOV(1);
-    op.set_K_PRO(1);
-    op.set_K_STR(1);
-    op.set_NAME(ansi("Покупка"));
+    ui::test_data::set_operation(op, {.date = 80000,
+                                      .deb = std::string(deb),
+                                      .kre = std::string(kre),
+                                      .val = std::string(val),
+                                      .summa_v = amount,
+                                      .kurs = rate,
+                                      .name = "Покупка"});
 }
 
 class PostingTest : public ::testing::Test {

@@ -10,36 +10,19 @@
 
 #include "dictionary/records.h"
 #include "lists/accounts_plan.h"
+#include "ui/data_folder_records.h"
 #include "ui/data_folder_test.h"
 
 namespace fb::lists {
 
-struct Account {
-    std::string nom, type, name, val = "RUR";
-    double deb = 0, kre = 0, debr = 0, krer = 0;
-    std::int32_t cls = 1;
-    std::string chr = "1";
-};
+using Account = ui::test_data::PlanAccount;
 
 class AccountsPlanTest : public ui::DataFolderTest {
   protected:
     AccountsPlanTest() { register_accounts_plan_procedures(); }
 
     // Adds an account (texts UTF-8); returns its internal number.
-    std::uint32_t add_account(const Account& a) {
-        return static_cast<std::uint32_t>(add(dict::FileId::SBY, [&](dict::ThreadRecords& r) {
-            r.SBY.set_NOM(ui::ansi(a.nom));
-            r.SBY.set_PRI(ui::ansi(a.type));
-            r.SBY.set_NAME(ui::ansi(a.name));
-            r.SBY.set_VAL(ui::ansi(a.val));
-            r.SBY.set_DEB(a.deb);
-            r.SBY.set_KRE(a.kre);
-            r.SBY.set_DEBR(a.debr);
-            r.SBY.set_KRER(a.krer);
-            r.SBY.set_R_LONG1(a.cls);
-            r.SBY.set_R_STR1(ui::ansi(a.chr));
-        }));
-    }
+    std::uint32_t add_account(const Account& a) { return ui::test_data::add_account(data_, a); }
 
     // The stored account with this internal number, as it is in the file now.
     std::optional<dict::SbyRecord> stored(std::uint32_t kod) {

@@ -17,10 +17,11 @@
 #include "dictionary/file_use.h"
 #include "dictionary/fixed_text.h"
 #include "dictionary/thread_records.h"
-#include "journal/posting.h"
+#include "journal/posted_operation.h"
 #include "reports/balance_rebuild.h"
 #include "reports/balance_sheet.h"
 #include "tools/procedures.h"
+#include "ui/data_folder_records.h"
 #include "ui/data_folder_test.h"
 #include "ui/dialog.h"
 #include "ui/procedure.h"
@@ -54,38 +55,23 @@ class BalanceTest : public ui::DataFolderTest {
     // An account of the plan; type "А" or "П" (UTF-8).
     void account(const std::string& nom, const std::string& type, const std::string& val = "RUR",
                  const std::string& name = {}) {
-        add(dict::FileId::SBY, [&](dict::ThreadRecords& r) {
-            r.SBY.set_NOM(nom);
-            r.SBY.set_PRI(ui::ansi(type));
-            r.SBY.set_VAL(val);
-            r.SBY.set_NAME(ui::ansi(name.empty() ? "Счет " + nom : name));
-        });
+        ui::test_data::add_account(
+            data_,
+            {.nom = nom, .type = type, .name = name.empty() ? "Счет " + nom : name, .val = val});
     }
 
-    // Adds the operation as the form saves a new one, then posts it through
-    // the program's own posting unless it stays unposted; its number.
+    // Adds the operation, then posts it through the program's own posting
+    // unless it stays unposted; its number.
     std::uint32_t operation(const TestOperation& o) {
-        dict::FileUse sby(dict::FileId::SBY), jop(dict::FileId::JOP);
-        dict::JopRecord& op = dict::thread_records().JOP;
-        EXPECT_TRUE(jop.file().prime());
-        op.set_DATE1(o.date);
-        op.set_K_OP(2);
-        op.set_DEB(o.deb);
-        op.set_KRE(o.kre);
-        op.set_VAL(o.val);
-        op.set_KURS(o.rate);
-        op.set_SUMMA_V(o.amount);
-        op.set_SUMMA(o.amount * o.rate);
-        op.set_K_GTV(1);
-        op.set_K_TOV(1);
-        op.set_K_PRO(1);
-        op.set_K_STR(1);
-        op.set_NAME(ui::ansi("Операция"));
-        EXPECT_TRUE(jop.file().insert());
-        if (o.posted) {
-            EXPECT_EQ(journal::post_operation(), journal::PostingOutcome::Done);
-        }
-        return op.KOD();
+        const ui::test_data::JournalOperation op{.date = o.date,
+                                                 .deb = o.deb,
+                                                 .kre = o.kre,
+                                                 .val = o.val,
+                                                 .summa_v = o.amount,
+                                                 .kurs = o.rate,
+                                                 .name = "Операция"};
+        return o.posted ? journal::add_posted_operation(data_, op)
+                        : ui::test_data::add_operation(data_, op);
     }
     void operations(const std::vector<TestOperation>& list) {
         for (const TestOperation& o : list)

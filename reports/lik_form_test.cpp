@@ -86,13 +86,7 @@ TEST_F(LikForm, BlanksWhereADivisorIsNotPositiveAndEachPictureItsOwn) {
         SCOPED_TRACE(c.what);
         ui::DataFolder folder;
         for (const PlanAccount& a : c.plan)
-            folder.add(dict::FileId::SBY, [&](dict::ThreadRecords& r) {
-                r.SBY.set_NOM(a.nom);
-                r.SBY.set_PRI(ui::ansi(a.type));
-                r.SBY.set_R_LONG1(a.cls);
-                r.SBY.set_DEBR(a.debr);
-                r.SBY.set_KRER(a.krer);
-            });
+            ui::test_data::add_account(folder, a);
         open();
         EXPECT_EQ(results(), c.shown);
         ASSERT_EQ(driver_.press("&Закрыть"), "");

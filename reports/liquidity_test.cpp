@@ -57,13 +57,7 @@ TEST(Liquidity, SumsAndRatiosOverThePlanInFileOrder) {
         SCOPED_TRACE(c.what);
         ui::DataFolder folder;
         for (const PlanAccount& a : c.plan)
-            folder.add(dict::FileId::SBY, [&](dict::ThreadRecords& r) {
-                r.SBY.set_NOM(a.nom);
-                r.SBY.set_PRI(ui::ansi(a.type));
-                r.SBY.set_R_LONG1(a.cls);
-                r.SBY.set_DEBR(a.debr);
-                r.SBY.set_KRER(a.krer);
-            });
+            ui::test_data::add_account(folder, a);
         dict::FileUse sby(dict::FileId::SBY);
         const LiquiditySums s = plan_liquidity_sums();
         EXPECT_NEAR(s.capital, c.sums.capital, 1e-9);

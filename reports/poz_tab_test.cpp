@@ -1,8 +1,7 @@
 #include "reports/poz_tab.h"
 
-#include "dictionary/file_use.h"
 #include "dictionary/globals.h"
-#include "journal/posting.h"
+#include "journal/posted_operation.h"
 #include "reports/positions_fixture.h"
 
 namespace fb::reports {
@@ -26,25 +25,13 @@ class PozTab : public PositionsTest {
     // rouble account `kre`, posted as the operation form posts it.
     void post_purchase(const std::string& deb, const std::string& kre, const std::string& val,
                        double amount, double rate) {
-        dict::FileUse sby(dict::FileId::SBY);
-        dict::FileUse jop(dict::FileId::JOP);
-        dict::JopRecord& op = dict::thread_records().JOP;
-        op.clear();
-        op.set_DATE1(80000);
-        op.set_K_OP(2);
-        op.set_DEB(deb);
-        op.set_KRE(kre);
-        op.set_VAL(val);
-        op.set_KURS(rate);
-        op.set_SUMMA_V(amount);
-        op.set_SUMMA(amount * rate);
-        op.set_K_GTV(1);
-        op.set_K_TOV(1);
-        op.set_K_PRO(1);
-        op.set_K_STR(1);
-        op.set_NAME(ui::ansi("Покупка валюты"));
-        ASSERT_TRUE(jop.file().insert());
-        ASSERT_EQ(journal::post_operation(), journal::PostingOutcome::Done);
+        journal::add_posted_operation(data_, {.date = 80000,
+                                              .deb = deb,
+                                              .kre = kre,
+                                              .val = val,
+                                              .summa_v = amount,
+                                              .kurs = rate,
+                                              .name = "Покупка валюты"});
     }
 
     // The row of an account number as the list shows it ("" none).

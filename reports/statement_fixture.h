@@ -16,11 +16,12 @@
 #include "dictionary/day_number.h"
 #include "dictionary/file_use.h"
 #include "dictionary/thread_records.h"
-#include "journal/posting.h"
+#include "journal/posted_operation.h"
 #include "lists/accounts_plan.h"
 #include "reports/statement.h"
 #include "reports/wip_form.h"
 #include "tools/procedures.h"
+#include "ui/data_folder_records.h"
 #include "ui/data_folder_test.h"
 #include "ui/procedure.h"
 
@@ -46,51 +47,35 @@ struct Operation {
 
 // The accounts and the names behind code 1, added to a data folder.
 inline void add_statement_plan(ui::DataFolder& data) {
-    const auto account = [&](const char* nom, const char* type, const char* name, const char* val) {
-        data.add(dict::FileId::SBY, [&](dict::ThreadRecords& r) {
-            r.SBY.set_NOM(nom);
-            r.SBY.set_PRI(ui::ansi(type));
-            r.SBY.set_NAME(ui::ansi(name));
-            r.SBY.set_VAL(val);
-        });
-    };
-    account("10", "А", "Касса", "RUR");
-    account("20", "П", "Кредит банка", "RUR");
-    account("30", "А", "Валютный счет", "USD");
-    account("40", "А", "Карта", "RUR");
-    data.add(dict::FileId::STR,
-             [](dict::ThreadRecords& r) { r.STR.set_NAME1(ui::ansi("Иванов Иван")); });
-    data.add(dict::FileId::PRD, [](dict::ThreadRecords& r) { r.PRD.set_NAME1(ui::ansi("Рынок")); });
-    data.add(dict::FileId::GTV,
-             [](dict::ThreadRecords& r) { r.GTV.set_NAME1(ui::ansi("Продукты")); });
-    data.add(dict::FileId::TVR, [](dict::ThreadRecords& r) { r.TVR.set_NAME1(ui::ansi("Хлеб")); });
+    ui::test_data::add_account(data, {.nom = "10", .type = "А", .name = "Касса"});
+    ui::test_data::add_account(data, {.nom = "20", .type = "П", .name = "Кредит банка"});
+    ui::test_data::add_account(data,
+                               {.nom = "30", .type = "А", .name = "Валютный счет", .val = "USD"});
+    ui::test_data::add_account(data, {.nom = "40", .type = "А", .name = "Карта"});
+    ui::test_data::add_participant(data, "Иванов Иван");
+    ui::test_data::add_counterparty(data, "Рынок");
+    ui::test_data::add_group(data, "Продукты");
+    ui::test_data::add_goods(data, "Хлеб");
 }
 
 // Adds the operation to a data folder, then posts it through the program's
 // posting when it says so; its number.
 inline std::uint32_t add_operation(ui::DataFolder& data, const Operation& o) {
-    data.add(dict::FileId::JOP, [&](dict::ThreadRecords& r) {
-        r.JOP.set_DATE1(o.date);
-        r.JOP.set_K_OP(2);
-        r.JOP.set_DEB(o.deb);
-        r.JOP.set_KRE(o.kre);
-        r.JOP.set_VAL(o.val);
-        r.JOP.set_KURS(o.kurs);
-        r.JOP.set_SUMMA_V(o.summa_v);
-        r.JOP.set_SUMMA(o.summa_v * o.kurs);
-        r.JOP.set_K_GTV(static_cast<std::int16_t>(o.code));
-        r.JOP.set_K_TOV(static_cast<std::int16_t>(o.code));
-        r.JOP.set_K_PRO(static_cast<std::int16_t>(o.code));
-        r.JOP.set_K_STR(o.code);
-        r.JOP.set_NAME(ui::ansi(o.name));
-        r.JOP.set_R_STR1(ui::ansi(o.document));
-    });
-    const std::uint32_t kod = dict::thread_records().JOP.KOD();
-    if (o.posted) {
-        dict::FileUse sby(dict::FileId::SBY), jop(dict::FileId::JOP);
-        EXPECT_EQ(journal::post_operation(), journal::PostingOutcome::Done);
-    }
-    return kod;
+    const auto code = static_cast<std::int16_t>(o.code);
+    const ui::test_data::JournalOperation op{.date = o.date,
+                                             .deb = o.deb,
+                                             .kre = o.kre,
+                                             .val = o.val,
+                                             .summa_v = o.summa_v,
+                                             .kurs = o.kurs,
+                                             .k_gtv = code,
+                                             .k_tov = code,
+                                             .k_pro = code,
+                                             .k_str = o.code,
+                                             .name = o.name,
+                                             .document = o.document};
+    return o.posted ? journal::add_posted_operation(data, op)
+                    : ui::test_data::add_operation(data, op);
 }
 
 inline std::int32_t day(int y, int m, int d) {
