@@ -44,11 +44,6 @@ class ShellRender : public uiqt::test_support::RenderTest {
         RenderTest::SetUp();
         register_procedures();
     }
-    // Screenshots go to screenshots/ in the test's folder.
-    void screenshot(QWidget* w, const QString& name) {
-        uiqt::test_support::screenshot(w, "screenshots", name);
-    }
-
     platform::MemoryFileSystem fs_;
     ScopedEnvironment env_;
     platform::ManualClock clock_;

@@ -56,10 +56,6 @@ class DocumentsRender : public uiqt::test_support::RenderTest {
         for (const char* name : {"tdk_tab", "Updatefbd", "Updatefbd_on_1"})
             ui::unregister_procedure(name);
     }
-    void screenshot(QWidget* w, const QString& name) {
-        uiqt::test_support::screenshot(w, FB_SCREENSHOT_DIR, name);
-    }
-
     ui::DataFolder folder_;
 };
 

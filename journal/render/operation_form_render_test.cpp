@@ -4,28 +4,19 @@
 // two visible controls over each other, no caption cut off), with
 // screenshots in screenshots/ under the build folder.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <chrono>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <vector>
 
-#include "dictionary/error_reporter.h"
 #include "dictionary/file_use.h"
-#include "dictionary/globals.h"
-#include "dictionary/thread_managers.h"
 #include "dictionary/thread_records.h"
 #include "journal/operation_form.h"
+#include "ui/data_folder.h"
+#include "ui/data_folder_records.h"
 #include "ui/desktop.h"
 #include "ui/procedure.h"
-#include "ui/qt/qt_renderer.h"
 #include "ui/qt/qt_test_support.h"
 #include "ui/qt/window_widget.h"
 #include "ui/request.h"
@@ -34,61 +25,30 @@
 namespace fb::journal {
 namespace {
 
-using uiqt::test_support::application;
-using uiqt::test_support::wait_for;
+namespace data = ui::test_data;
 
-class OperationFormRender : public ::testing::Test {
+class OperationFormRender : public uiqt::test_support::RenderTest {
   protected:
     void SetUp() override {
-        application();
-        std::string pattern = (std::filesystem::temp_directory_path() / "fb_jop_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        dict::globals().clear();
-        dict::globals().set_database_path(folder_ + "/");
-        previous_hook_ = dict::ErrorReporter::set_terminate_hook([this] { ++ended_; });
-        add(dict::FileId::SBY, [](dict::ThreadRecords& r) {
-            r.SBY.set_NOM("50");
-            r.SBY.set_PRI(ui::ansi("А"));
-            r.SBY.set_NAME(ui::ansi("Кошелек"));
-            r.SBY.set_VAL("RUR");
-            r.SBY.set_DEBR(2500);
-            r.SBY.set_DEB(2500);
-        });
-        add(dict::FileId::SBY, [](dict::ThreadRecords& r) {
-            r.SBY.set_NOM("10");
-            r.SBY.set_PRI(ui::ansi("П"));
-            r.SBY.set_NAME(ui::ansi("Зарплата за декабрь"));
-            r.SBY.set_VAL("RUR");
-            r.SBY.set_KRER(120000);
-            r.SBY.set_KRE(120000);
-        });
-        add(dict::FileId::GTV,
-            [](dict::ThreadRecords& r) { r.GTV.set_NAME1(ui::ansi("Продукты")); });
-        add(dict::FileId::TVR, [](dict::ThreadRecords& r) {
-            r.TVR.set_NAME1(ui::ansi("Хлеб ржаной"));
-            r.TVR.set_R_LONG1(1);
-        });
-        add(dict::FileId::STR,
-            [](dict::ThreadRecords& r) { r.STR.set_NAME1(ui::ansi("Иванова Мария")); });
-        add(dict::FileId::PRD,
-            [](dict::ThreadRecords& r) { r.PRD.set_NAME1(ui::ansi("Рынок на Садовой")); });
-        add(dict::FileId::JOP, [](dict::ThreadRecords& r) {
-            r.JOP.set_DATE1(82500);
-            r.JOP.set_K_OP(2);
-            r.JOP.set_DEB("50");
-            r.JOP.set_KRE("10");
-            r.JOP.set_VAL("RUR");
-            r.JOP.set_SUMMA_V(1234.5);
-            r.JOP.set_KURS(1);
-            r.JOP.set_SUMMA(1234.5);
-            r.JOP.set_K_GTV(1);
-            r.JOP.set_K_TOV(1);
-            r.JOP.set_K_PRO(1);
-            r.JOP.set_K_STR(1);
-            r.JOP.set_NAME(ui::ansi("Хлеб и молоко на неделю"));
-            r.JOP.set_R_STR1(ui::ansi("Чек 0042"));
-        });
+        RenderTest::SetUp();
+        ASSERT_FALSE(folder_.path().empty());
+        data::add_account(folder_,
+                          {.nom = "50", .type = "А", .name = "Кошелек", .deb = 2500, .debr = 2500});
+        data::add_account(folder_, {.nom = "10",
+                                    .type = "П",
+                                    .name = "Зарплата за декабрь",
+                                    .kre = 120000,
+                                    .krer = 120000});
+        data::add_group(folder_, "Продукты");
+        data::add_goods(folder_, "Хлеб ржаной", 1);
+        data::add_participant(folder_, "Иванова Мария");
+        data::add_counterparty(folder_, "Рынок на Садовой");
+        data::add_operation(folder_, {.date = 82500,
+                                      .deb = "50",
+                                      .kre = "10",
+                                      .summa_v = 1234.5,
+                                      .name = "Хлеб и молоко на неделю",
+                                      .document = "Чек 0042"});
         register_operation_form();
         // The form on operation 1, as the journal hands its row over.
         ui::register_procedure("Updatejop_on_1", [](const std::string&) {
@@ -96,55 +56,22 @@ class OperationFormRender : public ::testing::Test {
             dict::thread_records().JOP.set_KOD(1);
             if (use.file().fetch(0)) run_operation_form();
         });
-        renderer_ = std::make_unique<uiqt::QtRenderer>();
     }
     void TearDown() override {
-        ui::desktop().shutdown();
-        renderer_.reset();
-        QCoreApplication::processEvents();
+        RenderTest::TearDown();
         for (const char* name : {"Updatejop", "Updatejop_on_1"})
             ui::unregister_procedure(name);
-        dict::free_thread_managers();
-        dict::ErrorReporter::set_terminate_hook(previous_hook_);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-        EXPECT_EQ(ended_, 0) << "a fatal message ended the program";
-    }
-
-    void add(dict::FileId file, const std::function<void(dict::ThreadRecords&)>& fill) {
-        dict::FileUse use(file);
-        dict::clear_record(file, dict::thread_records().bytes(file).data());
-        fill(dict::thread_records());
-        EXPECT_TRUE(use.file().insert());
     }
 
     // The form on operation 1, shown.
     uiqt::WindowWidget* show_form() {
         ui::set_request(ui::Request::Change);
         ui::start("Updatejop_on_1");
-        wait_for([&] {
-            if (!ui::desktop().wait_idle(std::chrono::milliseconds(1))) return false;
-            for (const ui::ViewPtr& v : ui::desktop().views())
-                if (v->procedure == "Updatejop") {
-                    view_id_ = v->id;
-                    widget_ = renderer_->widget(v->id);
-                }
-            return widget_ != nullptr && widget_->isVisible();
-        });
-        QCoreApplication::processEvents();
+        widget_ = widget_of("Updatejop");
         return widget_;
     }
-    void click(const char* use) {
-        auto* b = widget_->findChild<QPushButton*>(QString::fromUtf8(use));
-        ASSERT_NE(b, nullptr) << use;
-        b->click();
-        wait_for([] { return ui::desktop().wait_idle(std::chrono::milliseconds(1)); });
-        QCoreApplication::processEvents();
-    }
-    QString label(const char* use) {
-        auto* l = widget_->findChild<QLabel*>(QString::fromUtf8(use));
-        return l ? l->text().trimmed() : QStringLiteral("<none>");
-    }
+    void click(const char* use) { uiqt::test_support::click(widget_, use); }
+    QString label(const char* use) { return uiqt::test_support::label(widget_, use).trimmed(); }
     bool button_shown(const char* use) {
         auto* b = widget_->findChild<QPushButton*>(QString::fromUtf8(use));
         return b && b->isVisible();
@@ -156,7 +83,7 @@ class OperationFormRender : public ::testing::Test {
     void expect_controls_apart() {
         ui::ViewPtr view;
         for (const ui::ViewPtr& v : ui::desktop().views())
-            if (v->id == view_id_) view = v;
+            if (v->id == widget_->id()) view = v;
         ASSERT_TRUE(view);
         struct Placed {
             int id, parent;
@@ -188,19 +115,9 @@ class OperationFormRender : public ::testing::Test {
                     << a.name.toStdString() << " / " << b.name.toStdString();
             }
     }
-    void screenshot(const QString& name) {
-        const QDir dir(FB_SCREENSHOT_DIR);
-        QDir().mkpath(dir.path());
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(widget_->grab().save(path)) << path.toStdString();
-    }
 
-    std::string folder_;
-    std::atomic<int> ended_{0};
-    dict::ErrorReporter::TerminateHook previous_hook_;
-    std::unique_ptr<uiqt::QtRenderer> renderer_;
+    ui::DataFolder folder_;
     uiqt::WindowWidget* widget_ = nullptr;
-    ui::WindowId view_id_ = 0;
 };
 
 TEST_F(OperationFormRender, UnpostedOperationShowsItsAccountsVerdictAndPostButton) {
@@ -216,7 +133,7 @@ TEST_F(OperationFormRender, UnpostedOperationShowsItsAccountsVerdictAndPostButto
         EXPECT_TRUE(button_shown(b)) << b;
     EXPECT_FALSE(button_shown("?Unpost"));
     expect_controls_apart();
-    screenshot("operation_form_unposted.png");
+    screenshot(widget_, "operation_form_unposted.png");
 }
 
 TEST_F(OperationFormRender, PostedOperationShowsItsStateLockedAndTheUnpostButton) {
@@ -246,7 +163,7 @@ TEST_F(OperationFormRender, PostedOperationShowsItsStateLockedAndTheUnpostButton
     ASSERT_TRUE(close && check && unpost);
     EXPECT_LT(unpost->x() - (check->x() + check->width()), check->x() - close->x());
     expect_controls_apart();
-    screenshot("operation_form_posted.png");
+    screenshot(widget_, "operation_form_posted.png");
 }
 
 }  // namespace

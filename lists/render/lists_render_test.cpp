@@ -47,6 +47,8 @@ namespace fb::lists {
 namespace {
 
 using uiqt::test_support::click;
+using uiqt::test_support::expect_apart;
+using uiqt::test_support::expect_buttons_apart;
 using uiqt::test_support::label;
 using uiqt::test_support::settle;
 using uiqt::test_support::wait_for;
@@ -77,26 +79,6 @@ class ListsRender : public uiqt::test_support::RenderTest {
             return f != nullptr && f->isVisible();
         });
         return f;
-    }
-
-    // No two of the named places intersect.
-    static void expect_apart(const std::vector<std::pair<QString, QRect>>& places) {
-        for (std::size_t i = 0; i < places.size(); ++i)
-            for (std::size_t k = i + 1; k < places.size(); ++k)
-                EXPECT_FALSE(places[i].second.intersects(places[k].second))
-                    << places[i].first.toStdString() << " / " << places[k].first.toStdString();
-    }
-    // No two visible buttons of the window overlap.
-    static void expect_buttons_apart(QWidget* w) {
-        std::vector<std::pair<QString, QRect>> places;
-        for (QPushButton* b : w->findChildren<QPushButton*>())
-            if (b->isVisible())
-                places.emplace_back(b->text(), QRect(b->mapTo(w, QPoint(0, 0)), b->size()));
-        ASSERT_FALSE(places.empty());
-        expect_apart(places);
-    }
-    QImage screenshot(QWidget* w, const QString& name) {
-        return uiqt::test_support::screenshot(w, FB_SCREENSHOT_DIR, name);
     }
 
     ui::DataFolder folder_;

@@ -15,6 +15,7 @@
 #include "dictionary/thread_records.h"
 #include "reports/positions_and_liquidity.h"
 #include "ui/data_folder.h"
+#include "ui/data_folder_records.h"
 #include "ui/procedure.h"
 #include "ui/qt/qt_test_support.h"
 #include "ui/qt/window_widget.h"
@@ -23,17 +24,9 @@
 namespace fb::reports {
 namespace {
 
+using uiqt::test_support::expect_buttons_apart;
 using uiqt::test_support::label;
 using uiqt::test_support::wait_for;
-
-struct Account {
-    const char* nom;
-    const char* type;
-    const char* name;
-    const char* val;
-    int cls;
-    double deb, kre, debr, krer;
-};
 
 class PositionsRender : public uiqt::test_support::RenderTest {
   protected:
@@ -41,7 +34,7 @@ class PositionsRender : public uiqt::test_support::RenderTest {
         RenderTest::SetUp();
         ASSERT_FALSE(folder_.path().empty());
         register_positions_and_liquidity();
-        const Account plan[] = {
+        const ui::test_data::PlanAccount plan[] = {
             {"1", "П", "Капитал семьи", "RUR", 3, 0, 0, 0, 250000},
             {"10", "А", "Фунты в банке", "GBP", 1, 100, 0, 11500, 0},
             {"20", "А", "Доллары дома", "USD", 1, 1500, 500, 92000, 30000},
@@ -51,37 +44,14 @@ class PositionsRender : public uiqt::test_support::RenderTest {
             {"60", "П", "Долг соседу", "RUR", 1, 0, 12000, 0, 12000},
             {"70", "А", "Франки", "CHF", 1, 20, 0, 1900, 0},
         };
-        for (const Account& a : plan)
-            folder_.add(dict::FileId::SBY, [&](dict::ThreadRecords& r) {
-                r.SBY.set_NOM(a.nom);
-                r.SBY.set_PRI(ui::ansi(a.type));
-                r.SBY.set_NAME(ui::ansi(a.name));
-                r.SBY.set_VAL(a.val);
-                r.SBY.set_R_LONG1(a.cls);
-                r.SBY.set_DEB(a.deb);
-                r.SBY.set_KRE(a.kre);
-                r.SBY.set_DEBR(a.debr);
-                r.SBY.set_KRER(a.krer);
-            });
+        for (const ui::test_data::PlanAccount& a : plan)
+            ui::test_data::add_account(folder_, a);
     }
     void TearDown() override {
         RenderTest::TearDown();
         ui::unregister_procedure(kPozTabProcedure);
         ui::unregister_procedure(kLikFormProcedure);
     }
-    QImage screenshot(QWidget* w, const QString& name) {
-        return uiqt::test_support::screenshot(w, FB_SCREENSHOT_DIR, name);
-    }
-    static void expect_buttons_apart(QWidget* w) {
-        std::vector<QRect> places;
-        for (QPushButton* b : w->findChildren<QPushButton*>())
-            if (b->isVisible()) places.emplace_back(b->mapTo(w, QPoint(0, 0)), b->size());
-        ASSERT_FALSE(places.empty());
-        for (std::size_t i = 0; i < places.size(); ++i)
-            for (std::size_t k = i + 1; k < places.size(); ++k)
-                EXPECT_FALSE(places[i].intersects(places[k])) << i << " " << k;
-    }
-
     ui::DataFolder folder_;
 };
 

@@ -112,7 +112,7 @@ TEST_F(StatementRender, TheRequestAndTheStatementOfAnAccount) {
     type(form, "?K_USD", "91.25");
     EXPECT_EQ(label(form, "?NAME_SH").trimmed(), QString::fromUtf8("Касса"));
     expect_readable(form);
-    uiqt::test_support::screenshot(form, FB_SCREENSHOT_DIR, "wip_form.png");
+    screenshot(form, "wip_form.png");
 
     click(form, "?Statement");
     uiqt::WindowWidget* w = widget_of(kWipTabProcedure);
@@ -129,7 +129,7 @@ TEST_F(StatementRender, TheRequestAndTheStatementOfAnAccount) {
     EXPECT_EQ(label(w, "?VX_OST").trimmed(), QString::fromUtf8("50,000.00"));
     EXPECT_EQ(label(w, "?ISX_RUB").trimmed(), QString::fromUtf8("-1,187,942.89"));
     expect_readable(w);
-    uiqt::test_support::screenshot(w, FB_SCREENSHOT_DIR, "wip_tab.png");
+    screenshot(w, "wip_tab.png");
 
     // The second tab: the names behind the highlighted operation.
     auto* tabs = w->findChild<QTabWidget*>("?CurrentTab");
@@ -142,7 +142,7 @@ TEST_F(StatementRender, TheRequestAndTheStatementOfAnAccount) {
     EXPECT_TRUE(debit->isVisible());
     EXPECT_EQ(debit->toPlainText(), QString::fromUtf8("Кредит банка"));
     expect_readable(w);
-    uiqt::test_support::screenshot(w, FB_SCREENSHOT_DIR, "wip_tab_names.png");
+    screenshot(w, "wip_tab_names.png");
 }
 
 }  // namespace

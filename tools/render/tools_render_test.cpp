@@ -42,8 +42,8 @@ class ToolsRender : public uiqt::test_support::RenderTest {
     }
     // Saves the window's picture and reads it back.
     void screenshot(QWidget* w, const QString& name) {
-        uiqt::test_support::screenshot(w, FB_SCREENSHOT_DIR, name);
-        const QString path = QDir(FB_SCREENSHOT_DIR).filePath(name);
+        RenderTest::screenshot(w, name);
+        const QString path = QDir(uiqt::test_support::kScreenshotFolder).filePath(name);
         const QImage saved(path);
         ASSERT_FALSE(saved.isNull()) << path.toStdString();
         EXPECT_GE(saved.width(), 200);

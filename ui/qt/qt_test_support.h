@@ -1,8 +1,9 @@
 // What the offscreen Qt tests of every folder share: the one application
 // object of the test program, waits that keep the GUI thread's events running
 // while procedure threads answer, a procedure's window once it shows, a click
-// on a button and a label's text found by use name, a window's screenshot,
-// and the fixture that holds the renderer.
+// on a button and a label's text found by use name, the check that no two
+// visible buttons overlap, a window's screenshot, and the fixture that holds
+// the renderer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <chrono>
@@ -20,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "ui/desktop.h"
 #include "ui/procedure.h"
@@ -96,6 +100,33 @@ inline QString label(QWidget* w, const char* use) {
     return l ? l->text() : QStringLiteral("<none>");
 }
 
+// No two of the named places intersect.
+inline void expect_apart(const std::vector<std::pair<QString, QRect>>& places) {
+    for (std::size_t i = 0; i < places.size(); ++i)
+        for (std::size_t k = i + 1; k < places.size(); ++k)
+            EXPECT_FALSE(places[i].second.intersects(places[k].second))
+                << places[i].first.toStdString() << " / " << places[k].first.toStdString();
+}
+
+// The window shows buttons, and no two of them overlap.
+inline void expect_buttons_apart(QWidget* w) {
+    std::vector<std::pair<QString, QRect>> places;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->isVisible())
+            places.emplace_back(b->text(), QRect(b->mapTo(w, QPoint(0, 0)), b->size()));
+    ASSERT_FALSE(places.empty());
+    expect_apart(places);
+}
+
+// Where a test program's screenshots go: the folder it is built with
+// (FB_SCREENSHOT_DIR, screenshots/ under the build folder), screenshots/ in
+// its working folder otherwise.
+#ifdef FB_SCREENSHOT_DIR
+inline constexpr const char* kScreenshotFolder = FB_SCREENSHOT_DIR;
+#else
+inline constexpr const char* kScreenshotFolder = "screenshots";
+#endif
+
 // Saves the window's picture as `name` in `folder` (made when missing) and
 // returns it.
 inline QImage screenshot(QWidget* w, const QString& folder, const QString& name) {
@@ -129,6 +160,10 @@ class RenderTest : public ::testing::Test {
     // The latest window of `procedure` once it shows.
     WindowWidget* widget_of(const std::string& procedure) {
         return shown_window(*renderer_, procedure);
+    }
+    // Saves the window's picture as `name` among the screenshots and returns it.
+    QImage screenshot(QWidget* w, const QString& name) {
+        return test_support::screenshot(w, kScreenshotFolder, name);
     }
 
     std::unique_ptr<QtRenderer> renderer_;
