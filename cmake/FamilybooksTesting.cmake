@@ -53,3 +53,24 @@ function(fb_layer lib)
     fb_add_tests(${lib}_tests SOURCES ${test_sources} LIBS ${lib} ${L_TEST_DEPS} LABEL "${L_LABEL}")
   endif()
 endfunction()
+
+# fb_add_render_tests(<name> SOURCES <files...> LIBS <libs...> [ART])
+#
+# Offscreen tests of windows through the Qt renderer: fb_add_tests linked
+# with the renderer, their screenshots going to screenshots/ in the build
+# folder (FB_SCREENSHOT_DIR). ART builds the program's artwork
+# (app/art/*.png) in as Qt resources under ":/art".
+function(fb_add_render_tests name)
+  if(NOT FB_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(R "ART" "" "SOURCES;LIBS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  fb_add_tests(${name} SOURCES ${R_SOURCES} LIBS ${R_LIBS} fb_ui_qt)
+  target_compile_definitions(${name} PRIVATE FB_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+  if(R_ART)
+    file(GLOB art CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/art/*.png)
+    qt_add_resources(${name} ${name}_art PREFIX /art BASE ${PROJECT_SOURCE_DIR}/app/art
+                     FILES ${art})
+  endif()
+endfunction()
