@@ -160,14 +160,6 @@ class OperationFormTest : public ui::DataFolderTest {
         if (auto e = driver_.call("Updatejop_on"); !e.empty()) return e;
         return procedure() == "Updatejop" ? "" : "the form is not open";
     }
-    // The waiting message box as "title|text" (UTF-8), answered with `button`.
-    std::string message(const char* button = "ok") {
-        auto d = driver_.dialog();
-        if (!d) return "<no message>";
-        std::string out = ui::utf8(d->box.title) + "|" + ui::utf8(d->box.text);
-        EXPECT_EQ(driver_.answer(button), "");
-        return out;
-    }
     // What a control shows, blanks around it removed.
     std::string shown(const std::string& control) {
         std::string t = driver_.text(control);

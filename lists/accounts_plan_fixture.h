@@ -54,14 +54,6 @@ class AccountsPlanTest : public ui::DataFolderTest {
         if (!list || list->selected < 0) return "<none>";
         return driver_.rows()[static_cast<std::size_t>(list->selected)][column_index];
     }
-    // The waiting message box as "title|text" (UTF-8), answered with `button`.
-    std::string message(const char* button = "ok") {
-        auto d = driver_.dialog();
-        if (!d) return "<no message>";
-        std::string out = ui::utf8(d->box.title) + "|" + ui::utf8(d->box.text);
-        EXPECT_EQ(driver_.answer(button), "");
-        return out;
-    }
 };
 
 }  // namespace fb::lists

@@ -2,7 +2,8 @@
 // fresh folder of real data files (ui::DataFolder) and the headless driver,
 // with the folder's records added or read back through the test thread's own
 // managers, and what the driver shows read back: the current procedure, a
-// list's column, whether the window's buttons stand apart.
+// list's column, the waiting message box, whether the window's buttons stand
+// apart.
 //
 //   class SbyTab : public ui::DataFolderTest {};
 //   TEST_F(SbyTab, ...) {
@@ -49,6 +50,15 @@ class DataFolderTest : public ::testing::Test {
         std::vector<std::string> out;
         for (const auto& row : driver_.rows())
             out.push_back(index < row.size() ? row[index] : std::string());
+        return out;
+    }
+
+    // The waiting message box as "title|text" (UTF-8), answered with `button`.
+    std::string message(const char* button = "ok") {
+        auto d = driver_.dialog();
+        if (!d) return "<no message>";
+        std::string out = utf8(d->box.title) + "|" + utf8(d->box.text);
+        EXPECT_EQ(driver_.answer(button), "");
         return out;
     }
 
