@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lists/goods.h"
+#include "ui/data_folder_records.h"
 #include "ui/data_folder_test.h"
 #include "ui/request.h"
 
@@ -25,8 +26,7 @@ class GoodsTest : public ui::DataFolderTest {
     GoodsTest() {
         register_goods_procedures();
         for (const char* name : {"Продукты", "Транспорт", "Связь"})
-            add(dict::FileId::GTV,
-                [&](dict::ThreadRecords& r) { r.GTV.set_NAME1(ui::ansi(name)); });
+            ui::test_data::add_group(data_, name);
         struct Goods {
             const char* name;
             double price;
