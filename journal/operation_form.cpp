@@ -100,8 +100,7 @@ class OperationForm {
     void after_refusal();
     void recompute_roubles();
     void lay_buttons();
-    void debit_event();
-    void credit_event();
+    void account_event(Side side);
     bool field_check(int control, const dict::FieldDef& field);
     double calculator();
     void pick(const char* procedure, std::atomic<std::uint32_t>* picked,
@@ -507,38 +506,31 @@ void OperationForm::recompute_roubles() {
     w_.display(summa_);
 }
 
-void OperationForm::debit_event() {
-    if (blank(jop_.DEB())) return;
-    v_.T_DEB.clear();
-    v_.N_SBYD.clear();
+// An account number typed or left in the debit or credit field: the account's
+// name and type shown, or the field marked as a number the plan lacks.
+void OperationForm::account_event(Side side) {
+    const bool debit = side == Side::Debit;
+    const std::string_view number = debit ? jop_.DEB() : jop_.KRE();
+    if (blank(number)) return;
+    std::string& name = debit ? v_.N_SBYD : v_.N_SBYK;
+    std::string& type = debit ? v_.T_DEB : v_.T_KRE;
+    type.clear();
+    name.clear();
     v_.MESSAGE1.clear();
-    if (!fetch_account(jop_.DEB())) {
+    if (!fetch_account(number)) {
         sby_.clear();
         v_.MESSAGE1 = ansi("Счет в базе не найден");
-        jop_.set_DEB("?????");
-        w_.display(deb_);
-        w_.select(deb_);
+        const int control = debit ? deb_ : kre_;
+        if (debit)
+            jop_.set_DEB("?????");
+        else
+            jop_.set_KRE("????????");
+        w_.display(control);
+        w_.select(control);
         return;
     }
-    v_.N_SBYD = first_chars(sby_.NAME(), 100);
-    v_.T_DEB = type_text(sby_, "(Активный) ", "(Пассивный) ");
-}
-
-void OperationForm::credit_event() {
-    if (blank(jop_.KRE())) return;
-    v_.T_KRE.clear();
-    v_.N_SBYK.clear();
-    v_.MESSAGE1.clear();
-    if (!fetch_account(jop_.KRE())) {
-        sby_.clear();
-        v_.MESSAGE1 = ansi("Счет в базе не найден");
-        jop_.set_KRE("????????");
-        w_.display(kre_);
-        w_.select(kre_);
-        return;
-    }
-    v_.N_SBYK = first_chars(sby_.NAME(), 100);
-    v_.T_KRE = type_text(sby_, "(Активный) ", "(Пассивный )");
+    name = first_chars(sby_.NAME(), 100);
+    type = type_text(sby_, "(Активный) ", debit ? "(Пассивный) " : "(Пассивный )");
 }
 
 // The file's check of one field (an account number from 1 to 999999999): a
@@ -555,11 +547,11 @@ bool OperationForm::field_check(int control, const dict::FieldDef& def) {
 bool OperationForm::accept_field(int control) {
     if (!w_.enabled(control) || f_.request() == ui::Request::Delete) return true;
     if (control == deb_) {
-        debit_event();
+        account_event(Side::Debit);
         return field_check(deb_, field(fld::JOP::DEB));
     }
     if (control == kre_) {
-        credit_event();
+        account_event(Side::Credit);
         return field_check(kre_, field(fld::JOP::KRE));
     }
     return true;
@@ -666,13 +658,13 @@ bool OperationForm::take(const ui::Event& e) {
         }
         if (c == kre_) {
             f_.form().take(e);
-            credit_event();
+            account_event(Side::Credit);
             field_check(kre_, field(fld::JOP::KRE));
             return true;
         }
     }
     if (on_field && e.control == deb_) {
-        debit_event();
+        account_event(Side::Debit);
         if (accepted) {
             f_.form().take(e);
             field_check(deb_, field(fld::JOP::DEB));
