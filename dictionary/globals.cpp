@@ -37,6 +37,15 @@ void Globals::set_database_path(std::string_view path) {
     names_.swap(names);
 }
 
+void Globals::clear_hand_overs() {
+    K_SBYD.clear();
+    K_SBYK.clear();
+    PICK_GTV = 0;
+    PICK_TVR = 0;
+    PICK_PRD = 0;
+    PICK_STR = 0;
+}
+
 void Globals::clear() {
     {
         std::lock_guard lock(path_mutex_);

@@ -100,6 +100,9 @@ class Globals {
 
     // Back to the start state: texts spaces, numbers 0.
     void clear();
+    // The picking hand-overs back to none: K_SBYD, K_SBYK blank, PICK_* 0
+    // (what the operation form and the statement request do when they open).
+    void clear_hand_overs();
 
   private:
     mutable std::mutex path_mutex_;

@@ -112,3 +112,27 @@ TEST_F(GlobalsTest, ClearResetsEverything) {
 
 }  // namespace
 }  // namespace fb::dict
+
+namespace fb::dict {
+namespace {
+
+TEST(Globals, ClearingTheHandOversLeavesTheReportParameters) {
+    Globals& g = globals();
+    g.clear();
+    g.K_SBYD.set("10");
+    g.K_SBYK.set("20");
+    g.PICK_GTV = 1;
+    g.PICK_TVR = 2;
+    g.PICK_PRD = 3;
+    g.PICK_STR = 4;
+    g.DATA1 = 77;
+    g.clear_hand_overs();
+    EXPECT_EQ(g.K_SBYD.get(), std::string(9, ' '));
+    EXPECT_EQ(g.K_SBYK.get(), std::string(9, ' '));
+    EXPECT_EQ(g.PICK_GTV + g.PICK_TVR + g.PICK_PRD + g.PICK_STR, 0u);
+    EXPECT_EQ(g.DATA1.load(), 77);
+    g.clear();
+}
+
+}  // namespace
+}  // namespace fb::dict

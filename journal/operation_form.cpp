@@ -196,12 +196,7 @@ void OperationForm::open() {
     g_.LIST_MODE_GTV = 2;
     g_.LIST_MODE_PRD = 2;
     g_.LIST_MODE_STR = 2;
-    g_.K_SBYD.clear();
-    g_.K_SBYK.clear();
-    g_.PICK_GTV = 0;
-    g_.PICK_TVR = 0;
-    g_.PICK_PRD = 0;
-    g_.PICK_STR = 0;
+    g_.clear_hand_overs();
     v_.MESSAGE1.clear();
     v_.MESSAGE2.clear();
     if (blank(jop_.VAL())) jop_.set_VAL("RUR");

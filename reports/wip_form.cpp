@@ -49,12 +49,7 @@ bool fetch_account(std::string_view number) {
 
 // The report parameters as the window finds them when it opens.
 void start_up(dict::Globals& g) {
-    g.K_SBYD.clear();
-    g.K_SBYK.clear();
-    g.PICK_GTV = 0;
-    g.PICK_TVR = 0;
-    g.PICK_PRD = 0;
-    g.PICK_STR = 0;
+    g.clear_hand_overs();
     g.N_SHE.clear();
     g.N_KOR.clear();
     g.TYP_D.clear();
